@@ -1,0 +1,41 @@
+// Folder and file-name helpers and the system folders found at start-up.
+// Every folder value ends with PathDelim.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include "platform/Platform.h"
+
+inline const QChar PathDelim = QLatin1Char(platform::PathDelim);
+
+extern QString AppDir;        // folder of the running program file
+extern QString TempDir;       // the user's temporary folder
+extern QString DocumentsDir;  // the user's Documents folder, TempDir when it has none
+
+void InitSystemFolders();
+
+QString IncludeTrailingPathDelimiter(const QString& path);
+QString ExcludeTrailingPathDelimiter(const QString& path);
+bool DirectoryExists(const QString& path);
+bool FileExists(const QString& path);
+
+// Appends the entries of `folder` (in the file system's order); with `requiredFile`, only
+// folders holding that file. Full paths end with PathDelim.
+void ListSubFolders(const QString& folder, QStringList& list, const QString& requiredFile,
+                    bool fullPaths);
+// '\' and '/' become '_'; ':', '*', '?', '"', '<', '>' and '|' are removed.
+QString MakeValidFileName(const QString& text);
+// The name of the folder a path names (or of the folder holding the file it names).
+QString ExtractFolderName(const QString& path);
+// The path itself when free, else name(1).ext, name(2).ext, ...
+QString MakeUniqueFileName(const QString& path);
+// The text after the last '/' (names of entries inside packages).
+QString ExtractEntryFileName(const QString& path);
+
+// The four-number file version stamped into a program file; "1.0.0.0" without one.
+QString GetFileVersionText(const QString& path);
+// True with probability 49 in 100.
+bool RandomBool();
+// Uniform integer in [0, n): the program's one random source.
+int RandomInt(int n);
