@@ -48,3 +48,7 @@ void EnsureDir(const QString& path);
 QString GetWidgetDir(const QString& folder);
 // Full path of the running program file.
 QString ExecutablePath();
+
+// First run: records that it happened and registers the two package file types. Returns
+// true when this was the first run (the caller then opens the Options dialog).
+bool DoOnFirstRun();

@@ -1,2 +1,75 @@
-// Program entry (being written).
-int main() { return 0; }
+// Program entry: settles folders and settings, keeps to a single instance (a "reload"
+// instance excepted), installs a package given on the command line, then runs the aquarium.
+#include <QApplication>
+#include <cstdio>
+#include <cstring>
+
+#include "app/AppConfig.h"
+#include "app/QuitSignals.h"
+#include "platform/Platform.h"
+#include "support/LanguageTable.h"
+#include "support/Paths.h"
+#include "themes/Packages.h"
+
+namespace {
+
+const char* const kUsage =
+    "Usage: finnwick [PACKAGE]\n"
+    "\n"
+    "Finnwick puts an aquarium on the desktop: fish swim over a wallpaper, below every\n"
+    "window. It is controlled from its tray icon.\n"
+    "\n"
+    "  PACKAGE      a fish package (.fwwp) or theme package (.fwtp) to install; when the\n"
+    "               aquarium is already running, it is installed and this start ends\n"
+    "  --help       show this text\n"
+    "  --version    show the program's version\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // Answered before anything else, without a display.
+    if (argc > 1 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    if (argc > 1 && std::strcmp(argv[1], "--version") == 0) {
+        std::printf("Finnwick %s\n", platform::FileVersionText(platform::ExecutablePath()).c_str());
+        return 0;
+    }
+
+    InitSystemFolders();
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QString::fromLatin1(AppName));
+    QApplication::setApplicationDisplayName(QString::fromLatin1(AppName));
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    InitConfig();
+    LangDisplayName = TranslateText(QStringLiteral("LangName"));
+
+    bool alreadyRunning = false;
+    platform::MutexHandle instance = platform::CreateNamedMutex(InstanceMutexName, alreadyRunning);
+
+    const QString firstArg = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+    if (!OpenPackageFile(firstArg)) {
+        platform::CloseNamedMutex(instance);
+        return 0;
+    }
+
+    // Another instance runs: only the one started by its Reload command goes on.
+    if (alreadyRunning && firstArg != QLatin1String("reload")) {
+        platform::CloseNamedMutex(instance);
+        return 0;
+    }
+
+    InstallQuitSignalHandlers([] { QApplication::quit(); });
+    DoOnFirstRun();
+    std::fprintf(stderr,
+                 "Finnwick %s: start-up done (data in %s). The desktop window is not built yet; "
+                 "this instance only holds its place. Stop it with Ctrl+C.\n",
+                 platform::FileVersionText(platform::ExecutablePath()).c_str(),
+                 qPrintable(DataRoot));
+    const int rc = QApplication::exec();
+    platform::CloseNamedMutex(instance);
+    return rc;
+}

@@ -10,18 +10,19 @@
 #include <vector>
 
 enum class TTextEncoding {
-    System,      // no byte-order mark: the system's code page (UTF-8 on Linux)
-    Utf8Bom,     // UTF-8 with its byte-order mark
-    Utf16LE,     // UTF-16 little endian with its mark
-    Utf16BE,     // UTF-16 big endian with its mark
+    System,   // no byte-order mark: the system's code page (UTF-8 on Linux)
+    Utf8,     // no byte-order mark, UTF-8 whatever the system uses
+    Utf8Bom,  // UTF-8 with its byte-order mark
+    Utf16LE,  // UTF-16 little endian with its mark
+    Utf16BE,  // UTF-16 big endian with its mark
 };
 
 class TIniDocument {
 public:
     // Reads a file; a missing or unreadable file gives an empty document (returns false).
-    bool LoadFromFile(const QString& path);
-    // Decodes by byte-order mark; without one the bytes are read in `withoutBom`'s encoding.
-    void LoadFromBytes(const QByteArray& bytes);
+    // The byte-order mark decides the encoding; without one, `withoutBom`.
+    bool LoadFromFile(const QString& path, TTextEncoding withoutBom = TTextEncoding::System);
+    void LoadFromBytes(const QByteArray& bytes, TTextEncoding withoutBom = TTextEncoding::System);
     void LoadFromText(const QString& text);
 
     // Writes every section in order ("[name]", its name=value lines, one empty line) in the

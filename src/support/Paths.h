@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 #include "platform/Platform.h"
 
@@ -35,7 +36,10 @@ QString ExtractEntryFileName(const QString& path);
 
 // The four-number file version stamped into a program file; "1.0.0.0" without one.
 QString GetFileVersionText(const QString& path);
+// The program's one random source: a uniform integer in [0, n).
+int RandomInt(int n);
 // True with probability 49 in 100.
 bool RandomBool();
-// Uniform integer in [0, n): the program's one random source.
-int RandomInt(int n);
+// Replaces the random source (tests make swimming and loading exact); empty restores it.
+using TRandomSource = std::function<int(int n)>;
+void SetRandomSource(TRandomSource source);

@@ -1,0 +1,13 @@
+#include "support/MsgBox.h"
+
+#include <QGuiApplication>
+
+#include "platform/Platform.h"
+#include "support/LanguageTable.h"
+
+int ShowMsgBox(const QString& text, int kind) {
+    if (kind < 0 || kind > 4) return 0;
+    // The caption is the application's title at this moment, looked up again.
+    const QString caption = TranslateText(QGuiApplication::applicationDisplayName());
+    return platform::ShowMessageBox(text.toStdString(), caption.toStdString(), kind);
+}
