@@ -1,0 +1,56 @@
+# Shared set-up of ./scripts/run and ./scripts/test: installs what a fresh Debian 12 machine
+# lacks (nothing when all is present), then configures and builds incrementally.
+
+FINNWICK_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+
+# Packages to build the program and its tests.
+FINNWICK_BUILD_PACKAGES=(
+    cmake ninja-build g++ pkg-config
+    qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins
+    nlohmann-json3-dev libzip-dev zlib1g-dev
+    libgtest-dev libgmock-dev googletest libbenchmark-dev
+    libxcb1-dev libxcb-shape0-dev libxcb-xinput-dev libxcb-xfixes0-dev
+    fonts-dejavu-core fonts-droid-fallback shared-mime-info desktop-file-utils
+)
+# Packages of the virtual desktop that the desktop tests (and ./scripts/run without a
+# display) start: X server, window manager, compositor, tray, desktop icons, input, capture.
+FINNWICK_DESKTOP_PACKAGES=(
+    xvfb xauth openbox picom xcompmgr tint2 pcmanfm dbus-x11 x11-utils x11-xserver-utils
+    xdotool imagemagick wmctrl
+)
+
+finnwick_missing_packages() {
+    local p missing=()
+    for p in "$@"; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" ||
+            missing+=("$p")
+    done
+    echo "${missing[@]:-}"
+}
+
+finnwick_ensure_packages() {
+    local missing
+    missing=$(finnwick_missing_packages "$@")
+    [ -z "$missing" ] && return 0
+    echo "Installing: $missing"
+    local sudo=""
+    [ "$(id -u)" -ne 0 ] && sudo="sudo"
+    $sudo apt-get -o DPkg::Lock::Timeout=600 update -qq
+    # shellcheck disable=SC2086
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get -o DPkg::Lock::Timeout=600 install -y -qq \
+        --no-install-recommends $missing
+}
+
+finnwick_extra_packages() {
+    # Further packages named by the desktop test harness, one per line.
+    local f="$FINNWICK_ROOT/tests/e2e/packages.txt"
+    [ -f "$f" ] && grep -v -E '^\s*(#|$)' "$f" || true
+}
+
+finnwick_build() {
+    cd "$FINNWICK_ROOT"
+    if [ ! -f build/CMakeCache.txt ]; then
+        cmake --preset default
+    fi
+    cmake --build --preset default -- -j"$(nproc)"
+}
