@@ -1,0 +1,206 @@
+#include "controls/ControlHost.h"
+
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+
+#include <algorithm>
+
+TControlHost::TControlHost(QWidget* parent) : QWidget(parent) {
+    FRegionTimer.setSingleShot(true);
+    FRegionTimer.setInterval(0);
+    connect(&FRegionTimer, &QTimer::timeout, this, &TControlHost::UpdateInputRegion);
+}
+
+TControlHost::~TControlHost() {
+    FDestroying = true;
+    FRegionTimer.stop();
+    while (!FControls.empty()) delete FControls.back();
+}
+
+// ---- top-level controls -----------------------------------------------------------------
+
+void TControlHost::AddControl(TVisualControl* control) {
+    if (!control || (control->FHost == this && !control->FParent)) return;
+    control->SetParent(nullptr);
+    if (control->FHost) control->FHost->RemoveControl(control);
+    FControls.push_back(control);
+    control->FHost = this;
+    if (control->FAlign == TAlignLayout::Client) control->FitToParent();
+    InvalidateRect(control->PaintedBounds());
+    ShapeChanged();
+}
+
+void TControlHost::RemoveControl(TVisualControl* control) {
+    if (!control || control->FHost != this) return;
+    InvalidateRect(control->PaintedBounds());
+    control->DetachFromParent();
+    for (TVisualControl* c = FCaptured; c; c = c->Parent())
+        if (c == control) FCaptured = nullptr;
+}
+
+void TControlHost::BringToFront(TVisualControl* control) {
+    auto it = std::find(FControls.begin(), FControls.end(), control);
+    if (it == FControls.end() || it + 1 == FControls.end()) return;
+    FControls.erase(it);
+    FControls.push_back(control);
+    InvalidateRect(control->PaintedBounds());
+}
+
+void TControlHost::SendToBack(TVisualControl* control) {
+    auto it = std::find(FControls.begin(), FControls.end(), control);
+    if (it == FControls.end() || it == FControls.begin()) return;
+    FControls.erase(it);
+    FControls.insert(FControls.begin(), control);
+    InvalidateRect(control->PaintedBounds());
+}
+
+void TControlHost::ControlDestroyed(TVisualControl* control) {
+    if (FCaptured == control) FCaptured = nullptr;
+}
+
+void TControlHost::InvalidateRect(const QRectF& rect) {
+    if (FDestroying || rect.isEmpty()) return;
+    update(rect.toAlignedRect());
+}
+
+// ---- painting ---------------------------------------------------------------------------
+
+void TControlHost::PaintControl(QPainter& painter, TVisualControl* control,
+                                const QTransform& parentTransform, const QRectF& dirty) {
+    if (!control->FVisible) return;
+    const QTransform transform = control->LocalTransform() * parentTransform;
+    if (transform.mapRect(control->LocalRect()).intersects(dirty)) {
+        painter.setTransform(transform);
+        painter.setOpacity(1);
+        control->Paint(painter);
+    }
+    // Children may stand outside their parent, so they are visited whatever the parent's place.
+    for (std::size_t i = 0; i < control->FChildren.size(); ++i)
+        PaintControl(painter, control->FChildren[i], transform, dirty);
+}
+
+void TControlHost::PaintInto(QPainter& painter, const QRect& rect) {
+    painter.save();
+    const QTransform base = painter.transform();
+    painter.setClipRect(rect, Qt::IntersectClip);
+    for (std::size_t i = 0; i < FControls.size(); ++i)
+        PaintControl(painter, FControls[i], base, QRectF(rect));
+    painter.restore();
+}
+
+void TControlHost::paintEvent(QPaintEvent* event) {
+    QPainter painter(this);
+    const QRectF dirty(event->rect());
+    for (std::size_t i = 0; i < FControls.size(); ++i)
+        PaintControl(painter, FControls[i], QTransform(), dirty);
+}
+
+void TControlHost::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    for (TVisualControl* control : FControls)
+        if (control->FAlign == TAlignLayout::Client) control->FitToParent();
+}
+
+// ---- input shape ------------------------------------------------------------------------
+
+namespace {
+bool TakesMouse(const TVisualControl* control) {
+    if (!control->Visible() || !control->Enabled()) return false;
+    if (control->HitTest()) return true;
+    for (const TVisualControl* child : control->Children())
+        if (TakesMouse(child)) return true;
+    return false;
+}
+}  // namespace
+
+QRegion TControlHost::InputRegion() const {
+    QRegion region;
+    for (const TVisualControl* control : FControls)
+        if (TakesMouse(control)) region += control->PaintedBounds().toAlignedRect();
+    return region;
+}
+
+void TControlHost::ShapeChanged() {
+    if (FDestroying || !OnInputRegionChanged || FRegionTimer.isActive()) return;
+    FRegionTimer.start();
+}
+
+void TControlHost::UpdateInputRegion() {
+    QRegion region = InputRegion();
+    if (region == FInputRegion) return;
+    FInputRegion = region;
+    if (OnInputRegionChanged) OnInputRegionChanged(FInputRegion);
+}
+
+// ---- mouse ------------------------------------------------------------------------------
+
+TVisualControl* TControlHost::HitTestTree(TVisualControl* control,
+                                          const QTransform& parentTransform,
+                                          const QPointF& pos) const {
+    if (!control->FVisible || !control->FEnabled) return nullptr;
+    const QTransform transform = control->LocalTransform() * parentTransform;
+    for (auto it = control->FChildren.rbegin(); it != control->FChildren.rend(); ++it)
+        if (TVisualControl* hit = HitTestTree(*it, transform, pos)) return hit;
+    if (!control->FHitTest) return nullptr;
+    bool invertible = false;
+    const QTransform inverse = transform.inverted(&invertible);
+    if (invertible && control->PointInObject(inverse.map(pos))) return control;
+    return nullptr;
+}
+
+TVisualControl* TControlHost::ControlAt(const QPointF& pos) const {
+    for (auto it = FControls.rbegin(); it != FControls.rend(); ++it)
+        if (TVisualControl* hit = HitTestTree(*it, QTransform(), pos)) return hit;
+    return nullptr;
+}
+
+void TControlHost::Press(QMouseEvent* event, bool doubleClick) {
+    QPointer<TVisualControl> target = FCaptured;
+    if (!target) target = ControlAt(event->position());
+    FCaptured = target;
+    FDoubleClickPress = doubleClick;
+    if (!target) return;
+    const QPointF local = target->AbsoluteToLocal(event->position());
+    target->MouseDown(event->button(), static_cast<float>(local.x()),
+                      static_cast<float>(local.y()));
+    if (doubleClick && target) target->DblClick();
+}
+
+void TControlHost::mousePressEvent(QMouseEvent* event) {
+    // A capture whose release was lost (a modal loop ran meanwhile) ends with a new press
+    // of the only button held.
+    if (FCaptured && event->buttons() == event->button()) FCaptured = nullptr;
+    Press(event, false);
+}
+
+void TControlHost::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (FCaptured && event->buttons() == event->button()) FCaptured = nullptr;
+    Press(event, true);
+}
+
+void TControlHost::mouseMoveEvent(QMouseEvent* event) {
+    TVisualControl* target = FCaptured;
+    if (target && event->buttons() == Qt::NoButton) {
+        FCaptured = nullptr;  // the release went elsewhere
+        target = nullptr;
+    }
+    if (!target) target = ControlAt(event->position());
+    if (!target) return;
+    const QPointF local = target->AbsoluteToLocal(event->position());
+    target->MouseMove(static_cast<float>(local.x()), static_cast<float>(local.y()));
+}
+
+void TControlHost::mouseReleaseEvent(QMouseEvent* event) {
+    QPointer<TVisualControl> target = FCaptured;
+    if (event->buttons() == Qt::NoButton) FCaptured = nullptr;
+    if (!target) return;
+    const QPointF local = target->AbsoluteToLocal(event->position());
+    const float x = static_cast<float>(local.x());
+    const float y = static_cast<float>(local.y());
+    target->MouseUp(event->button(), x, y);
+    if (target && event->button() == Qt::LeftButton && !FDoubleClickPress &&
+        target->PointInObject(local) && target->IsVisibleInTree())
+        target->Click();
+    if (event->buttons() == Qt::NoButton) FDoubleClickPress = false;
+}

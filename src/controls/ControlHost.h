@@ -1,0 +1,75 @@
+// The one widget that carries the program's lightweight controls: it owns the top-level
+// controls, paints those that meet the repainted area (back to front), and dispatches the
+// mouse to the front-most control under the cursor, holding it while a button is held.
+#pragma once
+
+#include <QPointer>
+#include <QRegion>
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
+#include <vector>
+
+#include "controls/VisualControl.h"
+
+class TControlHost : public QWidget {
+    Q_OBJECT
+public:
+    explicit TControlHost(QWidget* parent = nullptr);
+    // Frees the remaining top-level controls.
+    ~TControlHost() override;
+
+    // Takes ownership of `control` as the front-most top-level control.
+    void AddControl(TVisualControl* control);
+    // Gives the control up without freeing it.
+    void RemoveControl(TVisualControl* control);
+    // Top-level controls, back to front.
+    const std::vector<TVisualControl*>& Controls() const { return FControls; }
+    void BringToFront(TVisualControl* control);
+    void SendToBack(TVisualControl* control);
+
+    // The front-most visible, enabled, hit-testable control at a host point.
+    TVisualControl* ControlAt(const QPointF& pos) const;
+    // The control holding the mouse while a button is held.
+    TVisualControl* Captured() const { return FCaptured.data(); }
+
+    // Paints the controls meeting `rect` (host coordinates) into any painter, for snapshots.
+    void PaintInto(QPainter& painter, const QRect& rect);
+
+    // Union of the rectangles of the visible top-level controls that take the mouse
+    // (themselves or through a child): where clicks must reach the program.
+    QRegion InputRegion() const;
+    // Called (soon after, once per burst of changes) when InputRegion() changes.
+    std::function<void(const QRegion&)> OnInputRegionChanged;
+
+    // Repaints a host rectangle; the controls call it with their old and new places.
+    virtual void InvalidateRect(const QRectF& rect);
+    // The controls call it when their shapes or visibility changed.
+    void ShapeChanged();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+private:
+    friend class TVisualControl;
+    void ControlDestroyed(TVisualControl* control);
+    void PaintControl(QPainter& painter, TVisualControl* control, const QTransform& parentTransform,
+                      const QRectF& dirty);
+    TVisualControl* HitTestTree(TVisualControl* control, const QTransform& parentTransform,
+                                const QPointF& pos) const;
+    void Press(QMouseEvent* event, bool doubleClick);
+    void UpdateInputRegion();
+
+    std::vector<TVisualControl*> FControls;
+    QPointer<TVisualControl> FCaptured;
+    bool FDoubleClickPress = false;
+    bool FDestroying = false;
+    QRegion FInputRegion;
+    QTimer FRegionTimer;
+};

@@ -1,0 +1,329 @@
+#include "controls/XAnimateImage.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QPainter>
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "controls/StripCache.h"
+
+namespace {
+
+bool HasInvalidPathChars(const QString& path) {
+    return std::any_of(path.begin(), path.end(), [](QChar c) { return c.unicode() < 32; });
+}
+
+bool IsSeparator(QChar c) {
+#ifdef _WIN32
+    return c == u'\\' || c == u'/';
+#else
+    return c == u'/';
+#endif
+}
+
+bool FileExists(const QString& path) {
+    return !path.isEmpty() && QFileInfo(path).isFile();
+}
+
+}  // namespace
+
+// ---- TXAnimateImage ---------------------------------------------------------------------
+
+TXAnimateImage::TXAnimateImage(IWidgetIntf* AOwner) : TXSimpleImage(AOwner) {
+    FBitmap.OnChange = [this] { StripChanged(); };
+    FTimer.SetInterval(50);
+    FTimer.OnTimer = [this](TXTimer*) { FrameTick(); };
+}
+
+TXAnimateImage::~TXAnimateImage() {
+    FTimer.SetEnabled(false);
+    FTimer.OnTimer = nullptr;
+    FBitmap.OnChange = nullptr;
+}
+
+QString TXAnimateImage::FullPath(const QString& path) const {
+    if (HasInvalidPathChars(RootPath) || HasInvalidPathChars(path))
+        throw std::invalid_argument("invalid characters in path");
+    if (RootPath.isEmpty()) return path;
+    if (path.isEmpty()) return RootPath;
+    if (QDir::isAbsolutePath(path)) return path;
+    if (IsSeparator(RootPath.back())) return RootPath + path;
+    return RootPath + QDir::separator() + path;
+}
+
+void TXAnimateImage::RealignIfAutosize() {
+    if (Autosize()) Realign();
+}
+
+void TXAnimateImage::SetSrc(const QString& value) {
+    const QString src = value.trimmed();
+    if (src == FSrc) return;
+    try {
+        FSrc = src;
+        if (!FileExists(FSrc) && !RootPath.isEmpty()) {
+            const QString full = FullPath(FSrc);
+            if (FileExists(full)) FSrc = full;
+        }
+        ReloadFrames();
+        SetFrameIndex(0);
+        RealignIfAutosize();
+        Repaint();
+    } catch (...) {
+    }
+}
+
+void TXAnimateImage::SetStyle(TvxAniImageStyle value) {
+    if (value == Fstyle) return;
+    try {
+        Fstyle = value;
+        ReloadFrames();
+        SetFrameIndex(0);
+        RealignIfAutosize();
+        Repaint();
+    } catch (...) {
+    }
+}
+
+void TXAnimateImage::SetFrameCount(int value) {
+    if (Fstyle == xpsFilesList || value == FFrameCount) return;
+    FFrameCount = std::max(1, value);
+    FFrameIndex = std::clamp(FFrameIndex, 0, FFrameCount - 1);
+    if (Autosize()) {
+        Realign();
+        AdjustSize();
+    }
+    Repaint();
+}
+
+void TXAnimateImage::SetFrameIndex(int value) {
+    if (value == FFrameIndex) return;
+    FFrameIndex = std::clamp(value, 0, FFrameCount - 1);
+    RealignIfAutosize();
+    Repaint();
+}
+
+void TXAnimateImage::SetDirection(TvxDirection value) {
+    if (value == FDirection) return;
+    FDirection = Fstyle == xpsFilesList ? xdHorz : value;
+    RealignIfAutosize();
+    Repaint();
+}
+
+void TXAnimateImage::SetInterval(int value) {
+    if (value == FInterval) return;
+    const bool enabled = FTimer.Enabled();
+    FTimer.SetEnabled(false);
+    FInterval = std::max(10, value);
+    FTimer.SetInterval(FInterval);
+    FTimer.SetEnabled(enabled);
+}
+
+void TXAnimateImage::SetLoopCount(int value) {
+    if (value == FLoopCount) return;
+    FLoopCount = std::max(0, value);
+}
+
+void TXAnimateImage::SetBitmap(const QImage& value) {
+    FBitmap.Assign(value);
+    SetFrameIndex(0);
+    RealignIfAutosize();
+    Repaint();
+}
+
+void TXAnimateImage::SetPlay(bool value) {
+    if (value == Play()) return;
+    if (value) {
+        const int last = FFrameCount - 1;
+        FFrameIndex = std::clamp(FFrameIndex, 0, last);
+        if (!FInverse && FFrameIndex >= last) FFrameIndex = 0;
+        if (FInverse && FFrameIndex <= 0) FFrameIndex = last;
+        if (!Visible()) SetVisible(true);
+    } else if (FHideOnFinish) {
+        SetVisible(false);
+    }
+    FLoopIndex = 0;
+    FTimer.SetEnabled(value);
+}
+
+bool TXAnimateImage::GetCanAnimate() const {
+    return !FBitmap.IsEmpty() && FFrameCount > 1;
+}
+
+void TXAnimateImage::StripChanged() {
+    if (OnBitmapChanged) OnBitmapChanged(this);
+    if (!IsDestroying()) Repaint();
+}
+
+void TXAnimateImage::FrameTick() {
+    if (!CanAnimate()) return;
+    try {
+        NextFrame();
+    } catch (...) {
+    }
+}
+
+void TXAnimateImage::UpdateFrames() {
+    FrameTick();
+}
+
+void TXAnimateImage::NextFrame() {
+    QPointer<TXAnimateImage> self(this);
+    if (OnFrameChanged) OnFrameChanged(this);
+    if (!self) return;
+    const int last = FFrameCount - 1;
+    int index = FFrameIndex + (FInverse ? -1 : 1);
+    if (index > last || index < 0) {
+        FFrameIndex = std::clamp(index, 0, last);
+        if (FLoopCount > 0 && FLoopIndex < FLoopCount) ++FLoopIndex;
+        if (FLoopCount > 0 && FLoopIndex >= FLoopCount) {
+            SetPlay(false);  // stays on the last frame shown
+        } else {
+            if (FInverseOnFinish) FInverse = !FInverse;
+            FFrameIndex = FInverse ? last : 0;
+        }
+    } else {
+        FFrameIndex = index;
+    }
+    Repaint();
+    if (!Play()) {
+        if (OnFinish) OnFinish(this);
+        if (!self) return;
+        if (FHideOnFinish) SetVisible(false);
+        if (FInverseOnFinish) FInverse = !FInverse;
+    }
+}
+
+void TXAnimateImage::ReloadFrames() {
+    try {
+        const bool playing = Play();
+        SetPlay(false);
+        FBitmap.SetSize(1, 1);
+        if (FSrc.isEmpty()) return;
+        if (Fstyle == xpsSerial) {
+            const QString name = FSrc.section(u'|', 0, 0);
+            if (FileExists(name)) {
+                const QImage image = StripCache::Load(name);
+                if (image.isNull()) return;  // not a picture: play stays stopped
+                FBitmap.Assign(image);
+            }
+        } else {
+            const QStringList pieces = FSrc.split(u'|');
+            QStringList names;
+            for (qsizetype i = 0; i + 1 < pieces.size(); ++i) names << FullPath(pieces[i]);
+            if (!pieces.back().trimmed().isEmpty()) names << FullPath(pieces.back());
+            BuildFrameStrip(FBitmap, names);
+            FDirection = xdHorz;
+            FFrameCount = std::max<int>(1, static_cast<int>(names.size()));
+            FFrameIndex = std::clamp(FFrameIndex, 0, FFrameCount - 1);
+        }
+        SetPlay(playing);
+    } catch (...) {
+    }
+}
+
+void TXAnimateImage::BuildFrameStrip(TBitmap& strip, const QStringList& names) {
+    if (names.isEmpty()) return;
+    if (names.size() == 1) {
+        if (FileExists(names[0])) {
+            const QImage image = StripCache::Load(names[0]);
+            if (!image.isNull()) strip.Assign(image);
+        }
+        return;
+    }
+    if (!FileExists(names[0])) return;
+    const QImage first = StripCache::Load(names[0]);
+    const int w = first.width();
+    const int h = first.height();
+    if (w <= 0 || h <= 0 || (w <= 1 && h <= 1)) return;
+
+    strip.SetSize(static_cast<int>(names.size()) * w, h);
+    {
+        QPainter painter(&strip.EditImage());
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+        for (qsizetype i = 0; i < names.size(); ++i) {
+            const QImage image =
+                i == 0 ? first : (FileExists(names[i]) ? StripCache::Load(names[i]) : QImage());
+            if (image.isNull()) continue;  // the cell stays empty
+            painter.drawImage(QRectF(i * w, 0, w, h), image, QRectF(image.rect()));
+        }
+    }
+    strip.Changed();
+}
+
+void TXAnimateImage::Paint(QPainter& painter) {
+    TXSimpleImage::Paint(painter);
+    if (FBitmap.IsEmpty()) return;
+    const QImage& strip = FBitmap.Image();
+    QRect source;
+    if (FDirection == xdHorz) {
+        const int fw = strip.width() / FFrameCount;
+        source = QRect(fw * FFrameIndex, 0, fw, strip.height());
+    } else {
+        const int fh = strip.height() / FFrameCount;
+        source = QRect(0, fh * FFrameIndex, strip.width(), fh);
+    }
+    if (source.isEmpty()) return;
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    painter.setOpacity(AbsoluteOpacity());
+    painter.drawImage(QRectF(0, 0, Width(), Height()), strip, QRectF(source));
+}
+
+void TXAnimateImage::AdjustSize() {
+    if (!Autosize() || IsDestroying() || FDisableAlign || FBitmap.IsEmpty()) return;
+    try {
+        FDisableAlign = true;
+        if (FDirection == xdHorz)
+            SetBounds(X(), Y(), static_cast<float>(FBitmap.Width() / FFrameCount),
+                      static_cast<float>(FBitmap.Height()));
+        else
+            SetBounds(X(), Y(), static_cast<float>(FBitmap.Width()),
+                      static_cast<float>(FBitmap.Height() / FFrameCount));
+    } catch (...) {
+    }
+    FDisableAlign = false;
+}
+
+// ---- TXMoveAnimateImage -----------------------------------------------------------------
+
+QImage FlipFrames(const QImage& strip, int frameCount) {
+    if (strip.isNull()) return strip;
+    frameCount = std::max(1, frameCount);
+    // Mirroring the whole strip mirrors every frame but reverses their order; putting each
+    // frame back into its own cell restores the order.
+    const QImage mirrored = strip.mirrored(true, false);
+    QImage result(strip.size(), TBitmap::kFormat);
+    result.fill(Qt::transparent);
+    QPainter painter(&result);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    const qreal fw = static_cast<qreal>(strip.width()) / frameCount;
+    const qreal h = strip.height();
+    for (int i = 0; i < frameCount; ++i)
+        painter.drawImage(QRectF(fw * (frameCount - 1 - i), 0, fw, h), mirrored,
+                          QRectF(fw * i, 0, fw, h));
+    painter.end();
+    return result;
+}
+
+TXMoveAnimateImage::TXMoveAnimateImage(IWidgetIntf* AOwner) : TXAnimateImage(AOwner) {}
+
+void TXMoveAnimateImage::FlipBitmap(TBitmap& bmp) {
+    if (bmp.IsEmpty()) return;
+    bmp.Assign(StripCache::Flipped(bmp.Image(), FrameCount()));
+}
+
+void TXMoveAnimateImage::BeginMoveToLeft() {
+    if (FIsFlipRightToLeft && !FBitmap.IsEmpty())
+        FlipBitmap(FBitmap);
+    else
+        SetSrc(FSrcLeft);
+}
+
+void TXMoveAnimateImage::BeginMoveToRight() {
+    // Without mirroring, a fish that turned to SrcLeft turns back to SrcRight.
+    if (!FIsFlipRightToLeft && !FSrcRight.isEmpty() && FSrcRight != Src())
+        SetSrc(FSrcRight);
+    else
+        ReloadFrames();
+}

@@ -1,0 +1,128 @@
+// The frame-animated image: a strip of equally sized frames cut out of one picture (or built
+// from one picture per frame), played forwards or backwards on the shared clock; and the
+// moving variant that turns a fish by mirroring its frames.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include "controls/XSimpleImage.h"
+#include "controls/XTimer.h"
+
+// How frames lie in the strip.
+enum TvxDirection { xdHorz = 0, xdVert = 1 };
+// Where the strip comes from: one picture of all frames, or one picture per frame.
+enum TvxAniImageStyle { xpsSerial = 0, xpsFilesList = 1 };
+
+class TXAnimateImage : public TXSimpleImage {
+    Q_OBJECT
+public:
+    explicit TXAnimateImage(IWidgetIntf* AOwner = nullptr);
+    ~TXAnimateImage() override;
+
+    QString Src() const { return FSrc; }
+    void SetSrc(const QString& value);
+    TvxAniImageStyle Style() const { return Fstyle; }
+    void SetStyle(TvxAniImageStyle value);
+    TvxDirection Direction() const { return FDirection; }
+    void SetDirection(TvxDirection value);
+    int FrameCount() const { return FFrameCount; }
+    void SetFrameCount(int value);
+    int FrameIndex() const { return FFrameIndex; }
+    void SetFrameIndex(int value);
+    int Interval() const { return FInterval; }
+    void SetInterval(int value);
+    int LoopCount() const { return FLoopCount; }
+    void SetLoopCount(int value);
+    int LoopIndex() const { return FLoopIndex; }
+    bool Play() const { return FTimer.Enabled(); }
+    void SetPlay(bool value);
+    bool Inverse() const { return FInverse; }
+    void SetInverse(bool value) { FInverse = value; }
+    bool InverseOnFinish() const { return FInverseOnFinish; }
+    void SetInverseOnFinish(bool value) { FInverseOnFinish = value; }
+    bool HideOnFinish() const { return FHideOnFinish; }
+    void SetHideOnFinish(bool value) { FHideOnFinish = value; }
+    bool BitmapStored() const { return FBitmapStored; }
+    void SetBitmapStored(bool value) { FBitmapStored = value; }
+
+    // The frame strip (the inherited picture stays reachable as TXSimpleImage::Bitmap()).
+    TBitmap& Bitmap() { return FBitmap; }
+    const TBitmap& Bitmap() const { return FBitmap; }
+    // Copies `value` into the strip and shows its first frame.
+    void SetBitmap(const QImage& value);
+
+    bool CanAnimate() const { return GetCanAnimate(); }
+    bool isRunning() const { return Play(); }
+    TXTimer& FrameTimer() { return FTimer; }
+
+    // Joins RootPath and `path`; throws std::invalid_argument for characters that cannot
+    // stand in a path (the callers abandon what they were doing).
+    QString FullPath(const QString& path) const;
+    // Rebuilds the strip from Src.
+    void ReloadFrames();
+    // Builds `strip` from picture files, one frame per name, side by side.
+    void BuildFrameStrip(TBitmap& strip, const QStringList& names);
+    // One frame step now, if CanAnimate.
+    void UpdateFrames();
+    virtual void NextFrame();
+
+    void Paint(QPainter& painter) override;
+    void AdjustSize() override;
+
+    TNotifyEvent OnFrameChanged;   // a frame step is about to happen
+    TNotifyEvent OnBitmapChanged;  // the strip changed
+    TNotifyEvent OnFinish;         // play has ended
+    QString RootPath;              // folder against which relative names are resolved
+
+protected:
+    virtual bool GetCanAnimate() const;
+    void FrameTick();
+    void RealignIfAutosize();
+    void StripChanged();
+
+    TBitmap FBitmap;  // the frame strip
+
+private:
+    QString FSrc;
+    TvxDirection FDirection = xdHorz;
+    TXTimer FTimer;
+    int FInterval = 50;
+    int FLoopCount = 0;
+    int FLoopIndex = 0;
+    int FFrameCount = 1;
+    int FFrameIndex = 0;
+    bool FHideOnFinish = false;
+    bool FInverseOnFinish = false;
+    TvxAniImageStyle Fstyle = xpsSerial;
+    bool FInverse = false;
+    bool FBitmapStored = false;
+};
+
+class TXMoveAnimateImage : public TXAnimateImage {
+    Q_OBJECT
+public:
+    explicit TXMoveAnimateImage(IWidgetIntf* AOwner = nullptr);
+
+    QString SrcRight() const { return FSrcRight; }
+    void SetSrcRight(const QString& value) { FSrcRight = value.trimmed(); }
+    QString SrcLeft() const { return FSrcLeft; }
+    void SetSrcLeft(const QString& value) { FSrcLeft = value.trimmed(); }
+    bool IsFlipRightToLeft() const { return FIsFlipRightToLeft; }
+    void SetIsFlipRightToLeft(bool value) { FIsFlipRightToLeft = value; }
+
+    // Mirrors every frame of `bmp` in place, keeping the frames' order.
+    void FlipBitmap(TBitmap& bmp);
+    // Turns the fish to face left (mirroring, or switching to SrcLeft).
+    void BeginMoveToLeft();
+    // Turns the fish to face right: the strip as stored (SrcRight when set without mirroring).
+    void BeginMoveToRight();
+
+private:
+    QString FSrcRight;
+    QString FSrcLeft;
+    bool FIsFlipRightToLeft = true;
+};
+
+// Mirrors each of `frameCount` frames of a horizontal strip in place, keeping their order.
+QImage FlipFrames(const QImage& strip, int frameCount);

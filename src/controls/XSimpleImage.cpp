@@ -1,0 +1,152 @@
+#include "controls/XSimpleImage.h"
+
+#include <QPainter>
+
+// ---- TXControl --------------------------------------------------------------------------
+
+TXControl::TXControl(IWidgetIntf* AOwner) : FIWdg(AOwner) {}
+
+QPointF TXControl::MapToRootParent(const QPointF& local) const {
+    // Chain of local transforms from this control up to Root, so that a zoomed fish follows
+    // the cursor exactly: the grabbed point stays under the mouse whatever the scale.
+    QTransform t;
+    for (const TVisualControl* c = this; c; c = c->Parent()) {
+        t *= c->LocalTransform();
+        if (c == FRoot) return t.map(local);
+    }
+    return local;  // Root is not above this control: plain local offsets
+}
+
+void TXControl::MouseDown(Qt::MouseButton Button, float X, float Y) {
+    QPointer<TXControl> self(this);
+    TVisualControl::MouseDown(Button, X, Y);
+    if (!self) return;
+    if (Button == Qt::RightButton) {
+        if (FRoot) FRoot->BringToFront();
+        if (FIWdg) {
+            try {
+                FIWdg->DoPopupMenu();
+            } catch (...) {
+            }
+        }
+    } else if (Button == Qt::LeftButton && FIsAllowDrag && FRoot) {
+        FIsDown = true;
+        FPtDown = QPointF(X, Y);
+        FRoot->BringToFront();
+    }
+}
+
+void TXControl::MouseMove(float X, float Y) {
+    QPointer<TXControl> self(this);
+    TVisualControl::MouseMove(X, Y);
+    if (!self || !FIsDown || !FIsAllowDrag || !FRoot) return;
+    const QPointF delta = MapToRootParent(QPointF(X, Y)) - MapToRootParent(FPtDown);
+    FRoot->SetPosition(FRoot->Position() + delta);
+}
+
+void TXControl::MouseUp(Qt::MouseButton Button, float X, float Y) {
+    QPointer<TXControl> self(this);
+    TVisualControl::MouseUp(Button, X, Y);
+    if (!self) return;
+    if (FIsDown) FPtDown = QPointF(0, 0);
+    FIsDown = false;
+}
+
+// ---- TBitmapMargins ---------------------------------------------------------------------
+
+void TBitmapMargins::Set(const TMarginsF& value) {
+    if (value == FValue) return;
+    FValue = value;
+    if (FImage) FImage->DoChanged();
+}
+
+// ---- TXSimpleImage ----------------------------------------------------------------------
+
+TXSimpleImage::TXSimpleImage(IWidgetIntf* AOwner) : TXControl(AOwner) {
+    FBitmap.OnChange = [this] { BitmapChanged(); };
+    FIsAllowDrag = true;
+}
+
+TXSimpleImage::~TXSimpleImage() {
+    FBitmap.OnChange = nullptr;
+}
+
+void TXSimpleImage::SetAutosize(bool value) {
+    if (value == FAutosize) return;
+    FAutosize = value;
+    Realign();
+}
+
+void TXSimpleImage::SetHighSpeed(bool value) {
+    if (value == FHighSpeed) return;
+    FHighSpeed = value;
+    Repaint();
+}
+
+void TXSimpleImage::SetMarginWrapMode(TImageWrapMode value) {
+    if (value == FMarginWrapMode) return;
+    FMarginWrapMode = value;
+    Repaint();
+}
+
+void TXSimpleImage::SetWrapMode(TImageWrapMode value) {
+    if (value == FWrapMode) return;
+    FWrapMode = value;
+    Repaint();
+}
+
+void TXSimpleImage::DoChanged() {
+    Repaint();
+}
+
+void TXSimpleImage::BitmapChanged() {
+    AdjustSize();
+    DoChanged();
+}
+
+void TXSimpleImage::AdjustSize() {
+    if (!FAutosize || IsDestroying() || FDisableAlign || !hasBitmap(&FBitmap)) return;
+    try {
+        FDisableAlign = true;
+        SetBounds(X(), Y(), static_cast<float>(FBitmap.Width()),
+                  static_cast<float>(FBitmap.Height()));
+        if (Parent()) Parent()->Realign();
+    } catch (...) {
+    }
+    FDisableAlign = false;
+}
+
+void TXSimpleImage::DoRealign() {
+    TXControl::DoRealign();
+    AdjustSize();
+}
+
+void TXSimpleImage::Resize() {
+    TXControl::Resize();
+    AdjustSize();
+}
+
+void TXSimpleImage::DrawBitmap(QPainter& canvas, const QRectF& rect, const QImage& bitmap,
+                               float opacity) {
+    if (bitmap.width() <= 0 || bitmap.height() <= 0) return;
+    FPieces.clear();
+    if (!FBitmapMargins.IsEmpty())
+        NineSlicePieces(bitmap.width(), bitmap.height(), FBitmapMargins.Value(), rect,
+                        FMarginWrapMode, FWrapMode, FPieces);
+    else
+        WrapModeRects(FWrapMode, bitmap.width(), bitmap.height(), rect, FPieces,
+                      bitmap.devicePixelRatio(), FHighSpeed);
+    canvas.setOpacity(opacity);
+    for (const TDrawPiece& piece : FPieces) {
+        canvas.setRenderHint(QPainter::SmoothPixmapTransform, piece.smooth);
+        canvas.drawImage(piece.dst, bitmap, piece.src);
+    }
+}
+
+void TXSimpleImage::Paint(QPainter& painter) {
+    if (!hasBitmap(&FBitmap)) return;  // nothing would be drawn
+    painter.save();
+    painter.setClipRect(LocalRect(), Qt::IntersectClip);
+    DrawBitmap(painter, LocalRect(), FBitmap.Image(), AbsoluteOpacity());
+    painter.restore();
+}
