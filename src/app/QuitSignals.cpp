@@ -1,6 +1,6 @@
 #include "app/QuitSignals.h"
 
-#ifdef Q_OS_UNIX
+#ifndef _WIN32
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/socket.h>
