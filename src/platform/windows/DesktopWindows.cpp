@@ -1,0 +1,200 @@
+#include "platform/windows/DesktopWindows.h"
+
+#include <commctrl.h>
+
+namespace platform::win {
+
+HWND DesktopIconHost = nullptr;
+HWND DesktopDefView = nullptr;
+HWND DesktopIconList = nullptr;
+
+namespace {
+
+constexpr UINT KeepFlags = SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE;
+constexpr wchar_t OldProcProperty[] = L"FinnwickHostOldProc";
+constexpr wchar_t ModeProperty[] = L"FinnwickHostIconsShown";
+
+// Set while this thread moves the host window to the bottom: that move is a position
+// change of its own and must not start another one.
+thread_local bool placingAtBottom = false;
+
+void PushToBottom(HWND window) {
+    SetWindowPos(window, HWND_BOTTOM, 0, 0, 0, 0, KeepFlags);
+}
+
+DWORD WINAPI PushToBottomLater(void* window) {
+    // Activation finishes after the message; this catches what it did to the z-order.
+    Sleep(10);
+    PushToBottom(static_cast<HWND>(window));
+    return 0;
+}
+
+DWORD ProcessOf(HWND window) {
+    DWORD process = 0;
+    GetWindowThreadProcessId(window, &process);
+    return process;
+}
+
+bool HasUntitledDefView(HWND parent) {
+    for (HWND child = FindWindowExW(parent, nullptr, L"SHELLDLL_DefView", nullptr); child;
+         child = FindWindowExW(parent, child, L"SHELLDLL_DefView", nullptr)) {
+        wchar_t title[2] = {};
+        if (GetWindowTextW(child, title, 2) == 0) return true;
+    }
+    return false;
+}
+
+BOOL CALLBACK FindIconsIn(HWND topLevel, LPARAM) {
+    HWND defView = FindWindowExW(topLevel, nullptr, L"SHELLDLL_DefView", nullptr);
+    if (!defView) return TRUE;
+    HWND list = FindWindowExW(defView, nullptr, L"SysListView32", L"FolderView");
+    if (!list) return TRUE;
+    DesktopIconHost = topLevel;
+    DesktopDefView = defView;
+    DesktopIconList = list;
+    return FALSE;
+}
+
+LRESULT CALLBACK InstalledHostProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    const auto oldProc = reinterpret_cast<WNDPROC>(GetPropW(window, OldProcProperty));
+    const auto* iconsShown = static_cast<const bool*>(GetPropW(window, ModeProperty));
+    if (message == WM_NCDESTROY) {
+        RemovePropW(window, OldProcProperty);
+        RemovePropW(window, ModeProperty);
+    }
+    return HostWindowProc(window, message, wParam, lParam, iconsShown && *iconsShown, oldProc);
+}
+
+}  // namespace
+
+bool FindDesktopIcons() {
+    DesktopIconHost = DesktopDefView = DesktopIconList = nullptr;
+    EnumWindows(FindIconsIn, 0);
+    return DesktopIconList != nullptr;
+}
+
+HWND GetShellWindowHandle() {
+    using GetShellWindowFunction = HWND(WINAPI*)();
+    HWND shell = nullptr;
+    if (HMODULE user32 = GetModuleHandleW(L"user32.dll")) {
+        const auto getShellWindow = reinterpret_cast<GetShellWindowFunction>(
+            reinterpret_cast<void*>(GetProcAddress(user32, "GetShellWindow")));
+        if (getShellWindow) shell = getShellWindow();
+    }
+    if (shell && IsWindow(shell)) return shell;
+    return FindWindowW(L"Progman", nullptr);
+}
+
+HWND FindIconWorkerW() {
+    HWND shell = GetShellWindowHandle();
+    if (!shell) return nullptr;
+    if (FindWindowExW(shell, nullptr, L"SHELLDLL_DefView", nullptr)) return nullptr;
+    const DWORD shellProcess = ProcessOf(shell);
+    HWND worker = nullptr;
+    for (int i = 0; i <= 100; ++i) {
+        worker = FindWindowExW(nullptr, worker, L"WorkerW", nullptr);
+        if (!worker) break;
+        if (ProcessOf(worker) == shellProcess && HasUntitledDefView(worker)) return worker;
+    }
+    return nullptr;
+}
+
+HWND GetDesktopParent() {
+    if (HWND worker = FindIconWorkerW()) return worker;
+    return FindWindowW(L"ProgMan", nullptr);
+}
+
+bool AttachBelowIcons(HWND window) {
+    HWND progman = FindWindowW(L"Progman", L"Program Manager");
+    HWND iconList = progman ? GetWindow(GetWindow(progman, GW_CHILD), GW_CHILD) : nullptr;
+    if (iconList) SetWindowLongPtrW(window, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(iconList));
+    PushToBottom(window);
+    return iconList != nullptr;
+}
+
+void PlaceHostWindow(HWND window, bool iconsShown, int width, int height) {
+    if (!window) return;
+    if (width > 0 && height > 0)
+        SetWindowPos(window, nullptr, 0, 0, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+    if (iconsShown) {
+        AttachBelowIcons(window);
+        return;
+    }
+    // Without a desktop parent the window stays where it is.
+    if (HWND parent = GetDesktopParent()) {
+        SetParent(window, parent);
+        BringWindowToTop(window);
+    }
+}
+
+bool IsCursorOverDesktop() {
+    wchar_t className[256] = {};
+    HWND foreground = GetForegroundWindow();
+    if (!foreground || GetClassNameW(foreground, className, 256) == 0) return false;
+    if (lstrcmpW(className, L"Progman") != 0 && lstrcmpW(className, L"WorkerW") != 0) return false;
+    POINT cursor{};
+    if (!GetCursorPos(&cursor)) return false;
+    HWND under = WindowFromPoint(cursor);
+    return under && (under == DesktopIconList || under == DesktopDefView);
+}
+
+bool IsKeyDown(int virtualKey) {
+    return GetAsyncKeyState(virtualKey) < 0;
+}
+
+int GetDesktopSelectedCount() {
+    if (!DesktopIconList) return 0;
+    // The list belongs to the shell's process: a hung shell must not stall the caller.
+    DWORD_PTR count = 0;
+    if (!SendMessageTimeoutW(DesktopIconList, LVM_GETSELECTEDCOUNT, 0, 0, SMTO_ABORTIFHUNG, 200,
+                             &count))
+        return 0;
+    return static_cast<int>(count);
+}
+
+LRESULT HostWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, bool iconsShown,
+                       WNDPROC oldProc) {
+    if (iconsShown) {
+        switch (message) {
+            case WM_WINDOWPOSCHANGING: {
+                if (!placingAtBottom) {
+                    placingAtBottom = true;
+                    PushToBottom(window);
+                    placingAtBottom = false;
+                }
+                // The change under way (an activation raising the window, say) would
+                // otherwise undo the move: it goes to the bottom as well.
+                auto* position = reinterpret_cast<WINDOWPOS*>(lParam);
+                if (position && !(position->flags & SWP_NOZORDER))
+                    position->hwndInsertAfter = HWND_BOTTOM;
+                return 0;
+            }
+            case WM_ACTIVATE:
+            case WM_ACTIVATEAPP:
+                if (HANDLE thread = CreateThread(nullptr, 0, PushToBottomLater, window, 0, nullptr))
+                    CloseHandle(thread);
+                PushToBottom(window);
+                return 0;
+            default:
+                break;
+        }
+    }
+    if (oldProc) return CallWindowProcW(oldProc, window, message, wParam, lParam);
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+bool InstallHostWindowProc(HWND window, const bool* iconsShown) {
+    if (!window || !iconsShown) return false;
+    const auto current = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(window, GWLP_WNDPROC));
+    if (current == InstalledHostProc) {
+        SetPropW(window, ModeProperty, const_cast<bool*>(iconsShown));
+        return true;
+    }
+    if (!SetPropW(window, OldProcProperty, reinterpret_cast<HANDLE>(current)) ||
+        !SetPropW(window, ModeProperty, const_cast<bool*>(iconsShown)))
+        return false;
+    SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(InstalledHostProc));
+    return true;
+}
+
+}  // namespace platform::win
