@@ -1,0 +1,161 @@
+#include "themes/ThemeDocument.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <QStringDecoder>
+#include <cmath>
+
+namespace {
+
+// Windows-1252 differs from Latin-1 only in 0x80..0x9F.
+const char16_t kCp1252High[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                  0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+                                  0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                  0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+QString FromCp1252(const QByteArray& bytes) {
+    QString out;
+    out.reserve(bytes.size());
+    for (const char ch : bytes) {
+        const auto b = static_cast<unsigned char>(ch);
+        out += QChar(b >= 0x80 && b < 0xA0 ? kCp1252High[b - 0x80] : char16_t(b));
+    }
+    return out;
+}
+
+QString Decode(QStringDecoder::Encoding encoding, QByteArrayView bytes) {
+    QStringDecoder dec(encoding);
+    return dec(bytes);
+}
+
+// Without a mark, UTF-16 shows as zero bytes in every other position (JSON is mostly ASCII).
+std::optional<QStringDecoder::Encoding> GuessUtf16(const QByteArray& bytes) {
+    const qsizetype n = std::min<qsizetype>(bytes.size() & ~qsizetype(1), 512);
+    if (n < 2) return std::nullopt;
+    qsizetype zeroEven = 0, zeroOdd = 0;
+    for (qsizetype i = 0; i < n; i += 2) {
+        zeroEven += bytes[i] == 0;
+        zeroOdd += bytes[i + 1] == 0;
+    }
+    const qsizetype pairs = n / 2;
+    if (zeroOdd * 10 >= pairs * 4 && zeroEven * 10 < pairs) return QStringDecoder::Utf16LE;
+    if (zeroEven * 10 >= pairs * 4 && zeroOdd * 10 < pairs) return QStringDecoder::Utf16BE;
+    return std::nullopt;
+}
+
+QString Str(const TJson& obj, const char* key) {
+    const auto it = obj.find(key);
+    if (it == obj.end() || !it->is_string()) return {};
+    return QString::fromStdString(it->get<std::string>());
+}
+
+std::optional<double> Number(const TJson& obj, const char* key) {
+    const auto it = obj.find(key);
+    if (it == obj.end()) return std::nullopt;
+    if (it->is_number()) return it->get<double>();
+    if (it->is_string()) {
+        bool ok = false;
+        const double v = QString::fromStdString(it->get<std::string>()).trimmed().toDouble(&ok);
+        if (ok) return v;
+    }
+    return std::nullopt;
+}
+
+int Coordinate(const TJson& obj, const char* key) {
+    const std::optional<double> v = Number(obj, key);
+    if (!v || !std::isfinite(*v) || std::fabs(*v) > 1e9) return -1;
+    return static_cast<int>(std::trunc(*v));
+}
+
+std::string Utf8(const QString& s) {
+    return s.toStdString();
+}
+
+}  // namespace
+
+QString DecodeDocumentText(const QByteArray& bytes) {
+    if (bytes.startsWith("\xEF\xBB\xBF")) return QString::fromUtf8(bytes.mid(3));
+    if (bytes.startsWith("\xFF\xFE")) return Decode(QStringDecoder::Utf16LE, bytes.mid(2));
+    if (bytes.startsWith("\xFE\xFF")) return Decode(QStringDecoder::Utf16BE, bytes.mid(2));
+    if (const auto utf16 = GuessUtf16(bytes)) return Decode(*utf16, bytes);
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString text = utf8(bytes);
+    if (!utf8.hasError()) return text;
+    return FromCp1252(bytes);
+}
+
+std::optional<TJson> ReadJsonDocument(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
+    const QString text = DecodeDocumentText(f.readAll());
+    TJson doc = TJson::parse(text.toStdString(), nullptr, false);
+    if (doc.is_discarded() || !doc.is_object()) return std::nullopt;
+    return doc;
+}
+
+TFWKThemeInfo ThemeInfoFromJson(const TJson& info) {
+    TFWKThemeInfo r;
+    if (!info.is_object()) return r;
+    r.name = Str(info, "name");
+    r.folder = Str(info, "folder");
+    r.author = Str(info, "author");
+    r.email = Str(info, "email");
+    r.url = Str(info, "url");
+    r.ver = Str(info, "ver");
+    r.description = Str(info, "description");
+    return r;
+}
+
+TWidgetInfo WidgetInfoFromJson(const TJson& element) {
+    TWidgetInfo r;
+    if (!element.is_object()) return r;
+    r.name = Str(element, "name");
+    r.folder = Str(element, "folder");
+    r.x = Coordinate(element, "x");
+    r.y = Coordinate(element, "y");
+    const std::optional<double> zoom = Number(element, "zoom");
+    r.zoom = zoom && std::isfinite(*zoom) && *zoom > 0.1 && *zoom < 1e6 ? float(*zoom) : 1.0f;
+    return r;
+}
+
+TJson ThemeInfoToJson(const TFWKThemeInfo& info) {
+    TJson j = TJson::object();
+    j["name"] = Utf8(info.name);
+    j["folder"] = Utf8(info.folder);
+    j["author"] = Utf8(info.author);
+    j["email"] = Utf8(info.email);
+    j["url"] = Utf8(info.url);
+    j["ver"] = Utf8(info.ver);
+    j["description"] = Utf8(info.description);
+    return j;
+}
+
+TJson WidgetInfoToJson(const TWidgetInfo& wi) {
+    TJson j = TJson::object();
+    j["name"] = Utf8(wi.name);
+    j["folder"] = Utf8(wi.folder);
+    j["x"] = wi.x;
+    j["y"] = wi.y;
+    // Seven significant digits: a zoom of 0.9 is written 0.9, not 0.899999976.
+    j["zoom"] = QString::number(double(wi.zoom), 'g', 7).toDouble();
+    return j;
+}
+
+QByteArray ThemeDocumentBytes(const TFWKThemeInfo& info, const std::vector<TWidgetInfo>& wdgs) {
+    TJson doc = TJson::object();
+    doc["info"] = ThemeInfoToJson(info);
+    doc["wdgs"] = TJson::array();
+    for (const TWidgetInfo& wi : wdgs) doc["wdgs"].push_back(WidgetInfoToJson(wi));
+    const std::string text = doc.dump(2, ' ', false, TJson::error_handler_t::replace);
+    return QByteArray("\xEF\xBB\xBF") + QByteArray::fromStdString(text) + '\n';
+}
+
+bool WriteFileAtomically(const QString& path, const QByteArray& bytes) {
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly)) return false;
+    if (f.write(bytes) != bytes.size()) {
+        f.cancelWriting();
+        return false;
+    }
+    return f.commit();
+}

@@ -1,0 +1,38 @@
+// The theme document "theme.fwkt": one JSON object with "info" (the theme's description)
+// then "wdgs" (its fish in drawing order). Written as UTF-8 with a byte-order mark and two
+// spaces of indentation, always atomically; read in whatever encoding it arrives in.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <vector>
+
+#include "support/SharedTypes.h"
+
+using TJson = nlohmann::ordered_json;
+
+// Text of a document: the byte-order mark decides (UTF-8, UTF-16 LE/BE); without one,
+// UTF-16 recognised from the content, else UTF-8 when valid, else Windows-1252.
+QString DecodeDocumentText(const QByteArray& bytes);
+
+// Parses a document file; nothing when it is missing, unreadable or no JSON object.
+std::optional<TJson> ReadJsonDocument(const QString& path);
+
+// The "info" object into a record (members missing or not strings stay empty).
+TFWKThemeInfo ThemeInfoFromJson(const TJson& info);
+// One "wdgs" element into a record. "zoom" may be a number or a numeric text; missing, not
+// a number, or at most 0.1 gives 1.0. A missing "x" or "y" reads as -1, so an element
+// without a place goes where a newly added fish goes.
+TWidgetInfo WidgetInfoFromJson(const TJson& element);
+
+TJson ThemeInfoToJson(const TFWKThemeInfo& info);
+TJson WidgetInfoToJson(const TWidgetInfo& wi);
+// The whole document in the program's layout: BOM, "info" then "wdgs", two-space indent.
+QByteArray ThemeDocumentBytes(const TFWKThemeInfo& info, const std::vector<TWidgetInfo>& wdgs);
+
+// Writes through a temporary file in the same folder renamed over the old one, so a crash,
+// a full disk or a concurrent reader never sees half a document. False when it failed (the
+// previous document is then untouched).
+bool WriteFileAtomically(const QString& path, const QByteArray& bytes);
