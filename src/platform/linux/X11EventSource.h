@@ -1,0 +1,49 @@
+// One stream of X events for the desktop layer, read on the main thread from a connection of
+// its own (so that no reply on another connection can leave events unread): changes of the
+// top-level stack, maps of watched windows, the active window, the compositor coming and
+// going, and every mouse button press and release on the screen (XInput2 raw events, which see
+// even the instant clicks of synthetic input).
+#pragma once
+
+#include <QObject>
+#include <cstdint>
+
+class QSocketNotifier;
+struct xcb_connection_t;
+
+namespace platform::x11 {
+
+class X11EventSource : public QObject {
+    Q_OBJECT
+public:
+    // The process's event source, made on first call; nullptr without an X display.
+    // Call from the main thread.
+    static X11EventSource* Instance();
+    ~X11EventSource() override;
+
+    // Reports maps and reconfigurations of this window (a host window).
+    void WatchWindow(std::uint32_t window);
+    bool HasRawButtons() const { return xiOpcode_ != 0; }
+
+signals:
+    void windowMapped(std::uint32_t window);
+    // A top-level window was mapped, unmapped, moved, resized or restacked.
+    void stackingChanged();
+    void activeWindowChanged(std::uint32_t window);
+    void compositingChanged(bool compositing);
+    // Physical button numbers; serverTime in milliseconds of the X server clock.
+    void rawButton(bool pressed, int button, std::uint32_t serverTime);
+
+private:
+    explicit X11EventSource(xcb_connection_t* connection, QObject* parent);
+    void ReadEvents();
+
+    xcb_connection_t* connection_;
+    QSocketNotifier* notifier_ = nullptr;
+    std::uint8_t xiOpcode_ = 0;
+    std::uint8_t xfixesFirstEvent_ = 0;
+    std::uint32_t compositorSelection_ = 0;
+    std::uint32_t activeWindowAtom_ = 0;
+};
+
+}  // namespace platform::x11

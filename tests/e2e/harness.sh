@@ -1,0 +1,79 @@
+# A virtual desktop for the end-to-end tests. Source it, then:
+#   harness_start [WxHxD] [picom|xcompmgr|none]   ...   harness_stop
+# Starts Xvfb (a free display picked with -displayfd), one D-Bus session bus for everything,
+# openbox, the compositor, tint2 as the system tray and `pcmanfm --desktop` as the desktop
+# icon manager (with the AT-SPI bridge, so its icons can be read), each with a readiness check,
+# all in a private HOME under a temporary folder. Everything started is stopped by PID.
+# Set FW_PROBE to the x11_layer_probe program (readiness checks) and, optionally,
+# FW_DESKTOP_MGR=none to run without a desktop icon manager.
+# Packages: tests/e2e/packages.txt.
+
+_h_wait() {  # _h_wait SECONDS CMD... : poll until CMD succeeds
+    local end=$((SECONDS + $1))
+    shift
+    until "$@" > /dev/null 2>&1; do
+        [ $SECONDS -ge $end ] && { echo "harness: timeout waiting for: $*" >&2; return 1; }
+        sleep 0.1
+    done
+}
+
+_h_bg() {  # _h_bg NAME CMD... : start in the background, remember the pid
+    "${@:2}" > "$H_DIR/$1.log" 2>&1 &
+    echo $! >> "$H_DIR/pids"
+}
+
+# harness_track PID: have harness_stop end a process the test started itself.
+harness_track() { echo "$1" >> "$H_DIR/pids"; }
+
+harness_start() {
+    local geom=${1:-1280x800x24} comp=${2:-picom}
+    [ -x "$FW_PROBE" ] || { echo "harness: FW_PROBE not set to the probe program" >&2; return 1; }
+    H_DIR=$(mktemp -d "${TMPDIR:-/tmp}/fw-e2e.XXXXXX")
+    export HOME=$H_DIR/home XDG_RUNTIME_DIR=$H_DIR/run
+    export XDG_CONFIG_HOME=$HOME/.config XDG_CACHE_HOME=$HOME/.cache XDG_DATA_HOME=$HOME/.local/share
+    # no desktop-environment hints from the caller's session
+    unset XDG_CURRENT_DESKTOP DESKTOP_SESSION GNOME_DESKTOP_SESSION_ID KDE_FULL_SESSION
+    # marks the daemons D-Bus activates for this session, so that harness_stop finds them
+    export QT_QPA_PLATFORM=xcb FW_HARNESS_DIR=$H_DIR
+    mkdir -p "$HOME/Desktop" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+    : > "$H_DIR/pids"
+    Xvfb -displayfd 3 -screen 0 "$geom" -nolisten tcp 3> "$H_DIR/display" > "$H_DIR/xvfb.log" 2>&1 &
+    echo $! >> "$H_DIR/pids"
+    _h_wait 10 test -s "$H_DIR/display" || return 1
+    export DISPLAY=:$(cat "$H_DIR/display")
+    _h_wait 10 xdpyinfo || return 1
+    # one session bus (otherwise Qt and GTK start stray buses of their own)
+    eval "$(dbus-launch --sh-syntax)"
+    echo "$DBUS_SESSION_BUS_PID" >> "$H_DIR/pids"
+    _h_bg wm openbox --sm-disable
+    _h_wait 10 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' || return 1
+    case $comp in
+        picom) _h_bg compositor picom --backend xrender ;;
+        xcompmgr) _h_bg compositor xcompmgr ;;
+    esac
+    if [ "$comp" != none ]; then _h_wait 10 "$FW_PROBE" compositing || return 1; fi
+    _h_bg tint2 tint2
+    _h_wait 10 "$FW_PROBE" tray || return 1
+    if [ "${FW_DESKTOP_MGR:-pcmanfm}" = pcmanfm ]; then
+        GTK_MODULES=gail:atk-bridge NO_AT_BRIDGE=0 _h_bg desktop pcmanfm --desktop
+        _h_wait 15 "$FW_PROBE" desktop || return 1
+        sleep 0.5  # let pcmanfm draw its icons
+    fi
+    echo "harness: DISPLAY=$DISPLAY dir=$H_DIR"
+}
+
+harness_stop() {
+    [ -n "$H_DIR" ] || return 0
+    # reverse order, by pid only
+    tac "$H_DIR/pids" | while read -r p; do kill "$p" 2> /dev/null; done
+    sleep 0.3
+    tac "$H_DIR/pids" | while read -r p; do kill -0 "$p" 2> /dev/null && kill -KILL "$p" 2> /dev/null; done
+    # daemons D-Bus activated for this session (AT-SPI bus launcher and registry) carry our
+    # marker and are orphans by now: end only those
+    local p
+    for p in $(grep -lz "^FW_HARNESS_DIR=$H_DIR\$" /proc/[0-9]*/environ 2> /dev/null | cut -d/ -f3); do
+        [ "$(awk '{print $4}' "/proc/$p/stat" 2> /dev/null)" = 1 ] && kill "$p" 2> /dev/null
+    done
+    rm -rf "$H_DIR"
+    unset H_DIR
+}

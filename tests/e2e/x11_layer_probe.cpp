@@ -1,0 +1,283 @@
+// Drives the X11 desktop layer for the end-to-end tests and reports what it sees, one line per
+// fact on stdout. Commands:
+//   compositing | tray | desktop     exit 0 when a compositor / tray / desktop manager runs
+//   stack                            top-level windows, bottom to top
+//   active                           the active window
+//   selected | atspi-tree            selected desktop icons over AT-SPI / the tree read
+//   wallpaper FILE [STYLE]           platform::SetSystemWallpaper, with the time it took
+//   normal [X,Y,W,H]                 an ordinary window ("fw-normal")
+//   host shown|covered [--fish X,Y,W,H] [--wall FILE] [--color R,G,B] [--control FILE]
+//        a host window as the aquarium uses it, with one opaque square fish; hides and shows
+//        itself on a desktop double click; the double-click check is off while FILE exists.
+#include "platform/Platform.h"
+#include "platform/linux/AtspiDesktopSelection.h"
+#include "platform/linux/DesktopDoubleClickWatcher.h"
+#include "platform/linux/HostWindowKeeper.h"
+#include "platform/linux/X11Desktop.h"
+#include "platform/linux/X11EventSource.h"
+
+#include <xcb/xcb.h>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QImage>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QTimer>
+#include <QWidget>
+
+#include <cstdio>
+#include <cstdlib>
+
+using namespace platform::x11;
+
+namespace {
+
+void Say(const QString& line) {
+    std::printf("%s\n", line.toLocal8Bit().constData());
+    std::fflush(stdout);
+}
+
+QString Hex(std::uint32_t id) {
+    return QStringLiteral("0x") + QString::number(id, 16);
+}
+
+QRect ParseRect(const QString& text, QRect fallback) {
+    const QStringList v = text.split(QLatin1Char(','));
+    if (v.size() != 4) return fallback;
+    return QRect(v[0].toInt(), v[1].toInt(), v[2].toInt(), v[3].toInt());
+}
+
+QString TypeNames(WindowId client) {
+    QStringList names;
+    for (std::uint32_t atom :
+         Property32(client, InternAtom("_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM)) {
+        xcb_connection_t* c = Connection();
+        xcb_get_atom_name_reply_t* r =
+            xcb_get_atom_name_reply(c, xcb_get_atom_name(c, atom), nullptr);
+        if (!r) continue;
+        QString name =
+            QString::fromLatin1(xcb_get_atom_name_name(r), xcb_get_atom_name_name_length(r));
+        std::free(r);
+        names << name.remove(QStringLiteral("_NET_WM_WINDOW_TYPE_"));
+    }
+    return names.join(QLatin1Char(','));
+}
+
+int PrintStack() {
+    xcb_connection_t* c = Connection();
+    int index = 0;
+    for (WindowId top : TopLevelWindows()) {
+        xcb_get_window_attributes_reply_t* a =
+            xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, top), nullptr);
+        xcb_get_geometry_reply_t* g = xcb_get_geometry_reply(c, xcb_get_geometry(c, top), nullptr);
+        if (a && g && a->map_state == XCB_MAP_STATE_VIEWABLE && g->width > 1 && g->height > 1) {
+            const WindowId client = ClientWindowOf(top);
+            Say(QStringLiteral("%1 top=%2 client=%3 class=%4 type=%5 geom=%6x%7+%8+%9")
+                    .arg(index++)
+                    .arg(Hex(top), Hex(client), WindowClass(client), TypeNames(client))
+                    .arg(g->width)
+                    .arg(g->height)
+                    .arg(g->x)
+                    .arg(g->y));
+        }
+        std::free(a);
+        std::free(g);
+    }
+    return 0;
+}
+
+bool SelectionOwned(const char* name) {
+    xcb_connection_t* c = Connection();
+    xcb_get_selection_owner_reply_t* r =
+        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, InternAtom(name)), nullptr);
+    const bool owned = r && r->owner != XCB_WINDOW_NONE;
+    std::free(r);
+    return owned;
+}
+
+// The wallpaper as a fill-mode desktop shows it: scaled to cover the screen, centred.
+QImage FillScreen(const QImage& picture, QSize screen) {
+    if (picture.isNull()) return {};
+    QImage canvas(screen, QImage::Format_ARGB32_Premultiplied);
+    QPainter p(&canvas);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    QRect target(QPoint(0, 0), picture.size().scaled(screen, Qt::KeepAspectRatioByExpanding));
+    target.moveCenter(QRect(QPoint(0, 0), screen).center());
+    p.drawImage(target, picture);
+    return canvas;
+}
+
+class ProbeHost : public QWidget {
+public:
+    bool covered = false;
+    bool compositing = true;
+    QRect fish;
+    QColor fishColor{255, 0, 0};
+    QColor coverColor{0, 128, 128};
+    QImage wall;  // screen-sized
+
+protected:
+    void paintEvent(QPaintEvent* e) override {
+        QPainter p(this);
+        if (covered) {
+            if (wall.isNull())
+                p.fillRect(e->rect(), coverColor);
+            else
+                p.drawImage(e->rect(), wall, e->rect());
+        } else {
+            p.setCompositionMode(QPainter::CompositionMode_Source);
+            p.fillRect(e->rect(), Qt::transparent);
+            p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+            // Without a compositor only the fish's shape is on screen; under the fish the
+            // wallpaper is painted by us, so that its edges blend with the right picture.
+            if (!compositing && !wall.isNull()) p.drawImage(fish, wall, fish);
+        }
+        p.fillRect(fish, fishColor);
+    }
+    void mousePressEvent(QMouseEvent* e) override {
+        Say(QStringLiteral("FISH_PRESS %1,%2")
+                .arg(int(e->globalPosition().x()))
+                .arg(int(e->globalPosition().y())));
+    }
+};
+
+int RunHost(QApplication& app, const QStringList& args) {
+    auto value = [&](const char* key, const QString& fallback = {}) {
+        const int i = args.indexOf(QLatin1String(key));
+        return i >= 0 && i + 1 < args.size() ? args[i + 1] : fallback;
+    };
+    ProbeHost host;
+    host.covered = args.value(2) == QLatin1String("covered");
+    host.fish = ParseRect(value("--fish"), QRect(400, 300, 120, 80));
+    const QRect screen = app.primaryScreen()->geometry();
+    if (args.contains(QLatin1String("--wall")))
+        host.wall = FillScreen(QImage(value("--wall")), screen.size());
+    if (args.contains(QLatin1String("--color"))) {
+        const QStringList c = value("--color").split(QLatin1Char(','));
+        host.coverColor = QColor(c.value(0).toInt(), c.value(1).toInt(), c.value(2).toInt());
+    }
+    host.setWindowTitle(QStringLiteral("fw-host"));
+    host.setGeometry(screen);
+    if (host.covered)
+        PrepareIconsCoveredWindow(&host);
+    else
+        PrepareIconsShownWindow(&host);
+    const WindowId id = static_cast<WindowId>(host.winId());
+
+    HostWindowKeeper keeper(&host);
+    auto applyShapes = [&](bool compositing) {
+        host.compositing = compositing;
+        if (host.covered) return;
+        keeper.SetInputShape(QRegion(host.fish));
+        keeper.SetBoundingShape(compositing ? std::nullopt
+                                            : std::optional<QRegion>(QRegion(host.fish)));
+        host.update();
+    };
+    applyShapes(IsCompositing());
+    QObject::connect(&keeper, &HostWindowKeeper::restacked,
+                     [&] { Say(QStringLiteral("RESTACKED %1").arg(keeper.Corrections())); });
+    QObject::connect(X11EventSource::Instance(), &X11EventSource::compositingChanged, [&](bool on) {
+        Say(QStringLiteral("COMPOSITING %1").arg(int(on)));
+        applyShapes(on);
+    });
+
+    DesktopDoubleClickWatcher watcher;
+    watcher.SetOwnWindows({id});
+    int toggles = 0;
+    QObject::connect(&watcher, &DesktopDoubleClickWatcher::pressJudged,
+                     [](bool counted) { Say(QStringLiteral("JUDGED %1").arg(int(counted))); });
+    QObject::connect(&watcher, &DesktopDoubleClickWatcher::toggleRequested, [&] {
+        ++toggles;
+        const bool show = !host.isVisible();
+        Say(QStringLiteral("TOGGLE %1 %2").arg(toggles).arg(show ? "show" : "hide"));
+        if (show) {
+            host.show();
+            keeper.Place();
+        } else {
+            host.hide();
+        }
+    });
+    const QString control = value("--control");
+    QTimer controlTimer;
+    if (!control.isEmpty()) {
+        QObject::connect(&controlTimer, &QTimer::timeout, [&] {
+            const bool enabled = !QFileInfo::exists(control);
+            if (enabled != watcher.Enabled()) {
+                watcher.SetEnabled(enabled);
+                Say(QStringLiteral("DBLCLICK %1").arg(enabled ? "on" : "off"));
+            }
+        });
+        controlTimer.start(100);
+    }
+
+    host.show();
+    keeper.Place();
+    Say(QStringLiteral("READY win=%1 compositing=%2 xi2=%3")
+            .arg(Hex(id))
+            .arg(int(IsCompositing()))
+            .arg(int(watcher.IsWatching())));
+    return app.exec();
+}
+
+int RunNormal(QApplication& app, const QStringList& args) {
+    QWidget window;
+    window.setWindowTitle(QStringLiteral("fw-normal"));
+    window.setGeometry(ParseRect(args.value(2), QRect(700, 500, 300, 200)));
+    window.setAutoFillBackground(true);
+    QPalette palette = window.palette();
+    palette.setColor(QPalette::Window, QColor(40, 40, 200));
+    window.setPalette(palette);
+    window.show();
+    Say(QStringLiteral("NORMAL win=%1").arg(Hex(static_cast<WindowId>(window.winId()))));
+    return app.exec();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    const QString command = args.value(1);
+    if (!HasDisplay()) {
+        Say(QStringLiteral("no X display"));
+        return 2;
+    }
+    if (command == QLatin1String("compositing")) return IsCompositing() ? 0 : 1;
+    if (command == QLatin1String("tray")) return SelectionOwned("_NET_SYSTEM_TRAY_S0") ? 0 : 1;
+    if (command == QLatin1String("desktop")) {
+        const WindowId desktop = FindDesktopManagerWindow();
+        if (!desktop) return 1;
+        Say(QStringLiteral("%1 class=%2").arg(Hex(desktop), WindowClass(desktop)));
+        return 0;
+    }
+    if (command == QLatin1String("stack")) return PrintStack();
+    if (command == QLatin1String("active")) {
+        const WindowId active = ActiveWindow();
+        Say(QStringLiteral("%1 class=%2").arg(Hex(active), WindowClass(active)));
+        return 0;
+    }
+    if (command == QLatin1String("selected")) {
+        AtspiDesktopSelection selection;
+        const std::optional<int> count = selection.TrySelectedCount();
+        Say(count ? QString::number(*count) : QStringLiteral("none"));
+        return count ? 0 : 1;
+    }
+    if (command == QLatin1String("atspi-tree")) {
+        for (const QString& line : AtspiDesktopSelection().DescribeTree()) Say(line);
+        return 0;
+    }
+    if (command == QLatin1String("wallpaper")) {
+        QElapsedTimer timer;
+        timer.start();
+        const bool ok = platform::SetSystemWallpaper(args.value(2).toStdString(),
+                                                     args.value(3, QStringLiteral("10")).toInt());
+        Say(QStringLiteral("WALLPAPER ok=%1 ms=%2").arg(int(ok)).arg(timer.elapsed()));
+        return ok ? 0 : 1;
+    }
+    if (command == QLatin1String("normal")) return RunNormal(app, args);
+    if (command == QLatin1String("host")) return RunHost(app, args);
+    Say(QStringLiteral("unknown command"));
+    return 2;
+}
