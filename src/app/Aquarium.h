@@ -21,7 +21,6 @@ extern QString CurThemeFile;         // CurThemeDir + "theme.fwkt", set by loadT
 extern TFWKThemeInfo CurThemeInfo;   // "info" of the current theme's document
 
 class TAquarium : public QObject {
-    Q_OBJECT
 public:
     // Fish are created as children of `host` (the full-screen aquarium window).
     explicit TAquarium(TControlHost* host);
