@@ -1,0 +1,371 @@
+// Installing package archives. A package is outside input: every entry name is checked
+// before anything is written, the entries are unpacked into a staging folder inside the
+// destination under size limits and CRC checks, and only a package that unpacked cleanly
+// is moved into place, with the replaced files kept until the last move succeeded.
+#include "themes/PackageInstaller.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zip.h>
+
+#include <QDir>
+#include <QFile>
+#include <QHash>
+#include <QSet>
+#include <QTemporaryDir>
+#include <cerrno>
+#include <memory>
+#include <vector>
+
+#include "support/LanguageTable.h"
+#include "support/MsgBox.h"
+#include "support/Paths.h"
+#include "themes/Packages.h"
+
+TPackageLimits& PackageLimits() {
+    static TPackageLimits limits;
+    return limits;
+}
+
+std::optional<QString> SafePackageEntryPath(const QString& entryName) {
+    QString name = entryName;
+    name.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (name.isEmpty() || name.startsWith(QLatin1Char('/'))) return std::nullopt;  // also UNC
+    if (name.size() >= 2 && name[1] == QLatin1Char(':') && name[0].unicode() < 128 &&
+        name[0].isLetter())
+        return std::nullopt;
+    QStringList parts;
+    for (const QString& part : name.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        if (part == QLatin1String("..")) return std::nullopt;
+        if (part != QLatin1String(".")) parts << part;
+    }
+    if (parts.isEmpty()) return std::nullopt;
+    return parts.join(QLatin1Char('/'));
+}
+
+namespace {
+
+QByteArray Native(const QString& path) {
+    return QFile::encodeName(path);
+}
+
+enum class TNodeKind { Missing, File, Folder, Other };
+
+// What is at `path` itself; a symbolic link (even one to a folder) is Other.
+TNodeKind NodeKind(const QString& path) {
+    struct stat st {};
+    if (::lstat(Native(path).constData(), &st) != 0)
+        return errno == ENOENT ? TNodeKind::Missing : TNodeKind::Other;
+    if (S_ISREG(st.st_mode)) return TNodeKind::File;
+    if (S_ISDIR(st.st_mode)) return TNodeKind::Folder;
+    return TNodeKind::Other;
+}
+
+struct TPackageEntry {
+    zip_uint64_t index = 0;
+    QString relativePath;
+    bool isFolder = false;
+    quint64 compressedSize = 0;
+    QString target;           // where it goes on disk
+    bool superseded = false;  // a later entry goes to the same file
+};
+
+struct TArchiveCloser {
+    void operator()(zip_t* archive) const { zip_discard(archive); }
+};
+using TArchive = std::unique_ptr<zip_t, TArchiveCloser>;
+
+// Reads and checks the entry list; false refuses the package.
+bool ReadEntryList(zip_t* archive, std::vector<TPackageEntry>& entries) {
+    const TPackageLimits& limits = PackageLimits();
+    const zip_int64_t count = zip_get_num_entries(archive, 0);
+    if (count < 0 || count > limits.maxEntries) return false;
+    quint64 claimedTotal = 0;
+    for (zip_int64_t i = 0; i < count; ++i) {
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_stat_index(archive, zip_uint64_t(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_NAME))
+            return false;
+        if ((st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE)
+            return false;
+        zip_uint8_t system = 0;
+        zip_uint32_t attributes = 0;
+        if (zip_file_get_external_attributes(archive, zip_uint64_t(i), 0, &system, &attributes) !=
+            0)
+            return false;
+        if (system == ZIP_OPSYS_UNIX) {
+            const mode_t type = mode_t(attributes >> 16) & S_IFMT;
+            if (type != 0 && type != S_IFREG && type != S_IFDIR) return false;  // links, devices
+        }
+        const QString name = QString::fromUtf8(st.name);
+        const std::optional<QString> relative = SafePackageEntryPath(name);
+        if (!relative) return false;
+        TPackageEntry entry;
+        entry.index = zip_uint64_t(i);
+        entry.relativePath = *relative;
+        entry.isFolder = name.endsWith(QLatin1Char('/')) || name.endsWith(QLatin1Char('\\'));
+        entry.compressedSize = (st.valid & ZIP_STAT_COMP_SIZE) ? st.comp_size : 0;
+        if (st.valid & ZIP_STAT_SIZE) {
+            if (entry.isFolder && st.size > 0) return false;
+            claimedTotal += st.size;
+            if (claimedTotal > limits.maxTotalBytes) return false;
+        }
+        entries.push_back(entry);
+    }
+    return true;
+}
+
+// Maps entry paths onto the destination. Existing folders and files are matched ignoring
+// letter case, so a package names the same fish however its folder was spelt; nothing on
+// the way may be a symbolic link, and nothing may change kind (a file where a folder is).
+class TTargetResolver {
+public:
+    explicit TTargetResolver(QString root) : FRoot(std::move(root)) {}
+
+    std::optional<QString> Resolve(const QString& relativePath, bool isFolder) {
+        const QStringList parts = relativePath.split(QLatin1Char('/'));
+        QString path = FRoot;
+        bool missing = false;
+        for (qsizetype k = 0; k < parts.size(); ++k) {
+            const bool last = k + 1 == parts.size();
+            QString part = parts[k];
+            if (!missing) {
+                TNodeKind kind = NodeKind(path + part);
+                if (kind == TNodeKind::Missing) {
+                    const QString spelt = ExistingNameIgnoringCase(path, part);
+                    if (!spelt.isEmpty()) {
+                        part = spelt;
+                        kind = NodeKind(path + part);
+                    }
+                }
+                if (kind == TNodeKind::Other) return std::nullopt;
+                if (kind == TNodeKind::Missing)
+                    missing = true;
+                else if ((kind == TNodeKind::Folder) != (isFolder || !last))
+                    return std::nullopt;
+            }
+            path += part;
+            if (!last) path += QLatin1Char('/');
+        }
+        return path;
+    }
+
+private:
+    QString ExistingNameIgnoringCase(const QString& folder, const QString& name) {
+        auto it = FListings.find(folder);
+        if (it == FListings.end())
+            it = FListings.insert(
+                folder, QDir(folder).entryList(
+                            QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                            QDir::Name));
+        for (const QString& entry : *it)
+            if (entry.compare(name, Qt::CaseInsensitive) == 0) return entry;
+        return {};
+    }
+
+    QString FRoot;
+    QHash<QString, QStringList> FListings;
+};
+
+// Fills every entry's target; false refuses the package. Also refuses a package that would
+// need the same path as a file and as a folder, and marks files written twice so only the
+// last copy is placed.
+bool ResolveTargets(const QString& root, std::vector<TPackageEntry>& entries) {
+    TTargetResolver resolver(root);
+    QSet<QString> folders;
+    QHash<QString, size_t> fileOwner;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        TPackageEntry& entry = entries[i];
+        const std::optional<QString> target = resolver.Resolve(entry.relativePath, entry.isFolder);
+        if (!target) return false;
+        entry.target = *target;
+        entry.superseded = false;
+        QString folder = entry.isFolder
+                             ? entry.target
+                             : entry.target.left(entry.target.lastIndexOf(QLatin1Char('/')));
+        while (folder.size() >= root.size() && !folders.contains(folder)) {
+            folders.insert(folder);
+            folder = folder.left(folder.lastIndexOf(QLatin1Char('/')));
+        }
+        if (!entry.isFolder) {
+            auto previous = fileOwner.find(entry.target);
+            if (previous != fileOwner.end()) entries[*previous].superseded = true;
+            fileOwner.insert(entry.target, i);
+        }
+    }
+    for (auto it = fileOwner.cbegin(); it != fileOwner.cend(); ++it)
+        if (folders.contains(it.key())) return false;
+    return true;
+}
+
+// Unpacks one entry into `stagedPath`, counting the bytes really produced against the
+// limits; libzip reports a CRC mismatch when the last byte has been read.
+bool UnpackEntry(zip_t* archive, const TPackageEntry& entry, const QString& stagedPath,
+                 quint64& totalWritten, std::vector<char>& buffer) {
+    const TPackageLimits& limits = PackageLimits();
+    zip_file_t* file = zip_fopen_index(archive, entry.index, 0);
+    if (!file) return false;
+    QFile out(stagedPath);
+    bool ok = out.open(QIODevice::WriteOnly | QIODevice::NewOnly);
+    quint64 written = 0;
+    while (ok) {
+        const zip_int64_t n = zip_fread(file, buffer.data(), buffer.size());
+        if (n == 0) break;
+        if (n < 0) {
+            ok = false;
+            break;
+        }
+        written += quint64(n);
+        totalWritten += quint64(n);
+        const bool ratioExceeded = limits.maxRatio > 0 && written > limits.ratioGraceBytes &&
+                                   (written - 1) / limits.maxRatio >= entry.compressedSize;
+        ok = totalWritten <= limits.maxTotalBytes && !ratioExceeded &&
+             out.write(buffer.data(), n) == n;
+    }
+    if (zip_fclose(file) != 0) ok = false;
+    if (out.isOpen()) {
+        ok = out.flush() && ok;
+        out.close();
+        ok = ok && out.error() == QFileDevice::NoError;
+    }
+    return ok;
+}
+
+// Moves staged files into place and can undo every step: replaced files are kept as hard
+// links (or copies) in the staging folder until the whole package is in place.
+class TPlacement {
+public:
+    TPlacement(QString root, QString stagingFolder)
+        : FRoot(std::move(root)), FStaging(std::move(stagingFolder)) {}
+
+    // Creates `folder` and any missing folder between the root and it.
+    bool EnsureFolder(const QString& folder) {
+        QStringList missing;
+        for (QString f = folder; f.size() > FRoot.size() && NodeKind(f) != TNodeKind::Folder;
+             f = f.left(f.lastIndexOf(QLatin1Char('/'))))
+            missing.prepend(f);
+        for (const QString& f : missing) {
+            if (::mkdir(Native(f).constData(), 0777) != 0) return false;
+            FCreatedFolders << f;
+        }
+        return true;
+    }
+
+    bool Place(const QString& staged, const QString& target) {
+        if (!EnsureFolder(target.left(target.lastIndexOf(QLatin1Char('/'))))) return false;
+        QString backup;
+        if (NodeKind(target) == TNodeKind::File) {
+            backup = FStaging + QStringLiteral("replaced-") + QString::number(FSteps.size());
+            if (::link(Native(target).constData(), Native(backup).constData()) != 0 &&
+                !QFile::copy(target, backup))
+                return false;
+        }
+        if (::rename(Native(staged).constData(), Native(target).constData()) != 0) {
+            if (!backup.isEmpty()) QFile::remove(backup);
+            return false;
+        }
+        FSteps.push_back({target, backup});
+        return true;
+    }
+
+    void RollBack() {
+        for (auto step = FSteps.rbegin(); step != FSteps.rend(); ++step) {
+            if (step->backup.isEmpty())
+                ::unlink(Native(step->target).constData());
+            else
+                ::rename(Native(step->backup).constData(), Native(step->target).constData());
+        }
+        FSteps.clear();
+        for (auto f = FCreatedFolders.crbegin(); f != FCreatedFolders.crend(); ++f)
+            ::rmdir(Native(*f).constData());
+        FCreatedFolders.clear();
+    }
+
+private:
+    struct TStep {
+        QString target;
+        QString backup;  // empty when the target was new
+    };
+    QString FRoot, FStaging;
+    std::vector<TStep> FSteps;
+    QStringList FCreatedFolders;
+};
+
+bool IsMarker(const TPackageEntry& entry, const QString& marker) {
+    return !entry.isFolder && ExtractEntryFileName(entry.relativePath)
+                                      .trimmed()
+                                      .compare(marker.trimmed(), Qt::CaseInsensitive) == 0;
+}
+
+enum class TInstallOutcome { Installed, Declined, Failed };
+
+TInstallOutcome InstallPackage(const QString& root, const QString& file, const QString& marker,
+                               const QString& question, QString& result) {
+    if (root.isEmpty() || !FileExists(file)) return TInstallOutcome::Failed;
+    int error = 0;
+    TArchive archive(zip_open(Native(file).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &error));
+    if (!archive) return TInstallOutcome::Failed;
+
+    std::vector<TPackageEntry> entries;
+    if (!ReadEntryList(archive.get(), entries) || !ResolveTargets(root, entries))
+        return TInstallOutcome::Failed;
+
+    // The question comes before anything is written.
+    for (const TPackageEntry& entry : entries) {
+        if (!IsMarker(entry, marker)) continue;
+        result = entry.target;
+        if (NodeKind(entry.target) != TNodeKind::Missing &&
+            ShowMsgBox(question + QStringLiteral("\r\n \"") + entry.target + QLatin1Char('"'), 2) !=
+                1) {
+            result = QStringLiteral("false");
+            return TInstallOutcome::Declined;
+        }
+    }
+
+    if (!QDir().mkpath(root)) return TInstallOutcome::Failed;
+    QTemporaryDir staging(root + QStringLiteral(".staging-XXXXXX"));
+    if (!staging.isValid()) return TInstallOutcome::Failed;
+    const QString stagingFolder = IncludeTrailingPathDelimiter(staging.path());
+
+    quint64 totalWritten = 0;
+    std::vector<char> buffer(256 * 1024);
+    for (const TPackageEntry& entry : entries) {
+        if (entry.isFolder) continue;
+        if (!UnpackEntry(archive.get(), entry, stagingFolder + QString::number(entry.index),
+                         totalWritten, buffer))
+            return TInstallOutcome::Failed;
+    }
+
+    // The disk may have changed while the question was open: map the targets again.
+    if (!ResolveTargets(root, entries)) return TInstallOutcome::Failed;
+    TPlacement placement(root, stagingFolder);
+    for (const TPackageEntry& entry : entries) {
+        const bool placed =
+            entry.isFolder ? placement.EnsureFolder(entry.target)
+            : entry.superseded
+                ? true
+                : placement.Place(stagingFolder + QString::number(entry.index), entry.target);
+        if (!placed) {
+            placement.RollBack();
+            return TInstallOutcome::Failed;
+        }
+    }
+    result.clear();
+    for (const TPackageEntry& entry : entries)
+        if (IsMarker(entry, marker)) result = entry.target;
+    return TInstallOutcome::Installed;
+}
+
+}  // namespace
+
+void ExtractPackage(const QString& root, const QString& file, const QString& marker,
+                    QString& result, const QString& question) {
+    result.clear();
+    const TInstallOutcome outcome =
+        InstallPackage(IncludeTrailingPathDelimiter(root), file, marker, question, result);
+    if (outcome == TInstallOutcome::Failed) {
+        // Nothing was installed, so nothing may look installed to the caller.
+        result.clear();
+        ShowMsgBox(TranslateText(QStringLiteral("UnCompress package failed.")), 0);
+    }
+}
