@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,9 @@ struct Case {
     std::vector<Step> steps;
     std::vector<int> togglesAt;  // times of the releases that must toggle
 };
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << c.name;
+}
 
 std::vector<int> Feed(DesktopDoubleClickDetector& detector, const std::vector<Step>& steps) {
     std::vector<int> toggles;

@@ -46,17 +46,20 @@ harness_start() {
     eval "$(dbus-launch --sh-syntax)"
     echo "$DBUS_SESSION_BUS_PID" >> "$H_DIR/pids"
     _h_bg wm openbox --sm-disable
-    _h_wait 10 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' || return 1
+    _h_wait 20 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' || return 1
+    # the rest starts side by side, then each is waited for
     case $comp in
         picom) _h_bg compositor picom --backend xrender ;;
         xcompmgr) _h_bg compositor xcompmgr ;;
     esac
-    if [ "$comp" != none ]; then _h_wait 10 "$FW_PROBE" compositing || return 1; fi
     _h_bg tint2 tint2
-    _h_wait 10 "$FW_PROBE" tray || return 1
     if [ "${FW_DESKTOP_MGR:-pcmanfm}" = pcmanfm ]; then
-        GTK_MODULES=gail:atk-bridge NO_AT_BRIDGE=0 _h_bg desktop pcmanfm --desktop
-        _h_wait 15 "$FW_PROBE" desktop || return 1
+        GTK_MODULES=gail:atk-bridge _h_bg desktop pcmanfm --desktop
+    fi
+    if [ "$comp" != none ]; then _h_wait 15 "$FW_PROBE" compositing || return 1; fi
+    _h_wait 15 "$FW_PROBE" tray || return 1
+    if [ "${FW_DESKTOP_MGR:-pcmanfm}" = pcmanfm ]; then
+        _h_wait 20 "$FW_PROBE" desktop || return 1
         sleep 0.5  # let pcmanfm draw its icons
     fi
     echo "harness: DISPLAY=$DISPLAY dir=$H_DIR"

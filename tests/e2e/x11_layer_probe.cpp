@@ -4,7 +4,7 @@
 //   stack                            top-level windows, bottom to top
 //   active                           the active window
 //   selected | atspi-tree            selected desktop icons over AT-SPI / the tree read
-//   wallpaper FILE [STYLE]           platform::SetSystemWallpaper, with the time it took
+//   wallpaper FILE [STYLE]           platform::SetSystemWallpaper on a thread, with its time
 //   normal [X,Y,W,H]                 an ordinary window ("fw-normal")
 //   host shown|covered [--fish X,Y,W,H] [--wall FILE] [--color R,G,B] [--control FILE]
 //        a host window as the aquarium uses it, with one opaque square fish; hides and shows
@@ -29,6 +29,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 
 using namespace platform::x11;
 
@@ -134,7 +135,14 @@ protected:
             // wallpaper is painted by us, so that its edges blend with the right picture.
             if (!compositing && !wall.isNull()) p.drawImage(fish, wall, fish);
         }
-        p.fillRect(fish, fishColor);
+        // opaque left half, half-transparent right half: edges of real fish are like that
+        QRect left = fish;
+        left.setWidth(fish.width() / 2);
+        p.fillRect(left, fishColor);
+        QColor translucent = fishColor;
+        translucent.setAlpha(128);
+        p.fillRect(QRect(left.right() + 1, fish.top(), fish.width() - left.width(), fish.height()),
+                   translucent);
     }
     void mousePressEvent(QMouseEvent* e) override {
         Say(QStringLiteral("FISH_PRESS %1,%2")
@@ -237,9 +245,15 @@ int RunNormal(QApplication& app, const QStringList& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
+    const QString command = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+    if (command == QLatin1String("host") || command == QLatin1String("normal")) {
+        QApplication app(argc, argv);
+        if (command == QLatin1String("normal")) return RunNormal(app, app.arguments());
+        return RunHost(app, app.arguments());
+    }
+    // The quick queries the tests run many times need no GUI.
+    QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
-    const QString command = args.value(1);
     if (!HasDisplay()) {
         Say(QStringLiteral("no X display"));
         return 2;
@@ -269,15 +283,18 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (command == QLatin1String("wallpaper")) {
+        // on a thread of its own, as the aquarium sets it
         QElapsedTimer timer;
         timer.start();
-        const bool ok = platform::SetSystemWallpaper(args.value(2).toStdString(),
-                                                     args.value(3, QStringLiteral("10")).toInt());
+        bool ok = false;
+        std::thread setter([&] {
+            ok = platform::SetSystemWallpaper(args.value(2).toStdString(),
+                                              args.value(3, QStringLiteral("10")).toInt());
+        });
+        setter.join();
         Say(QStringLiteral("WALLPAPER ok=%1 ms=%2").arg(int(ok)).arg(timer.elapsed()));
         return ok ? 0 : 1;
     }
-    if (command == QLatin1String("normal")) return RunNormal(app, args);
-    if (command == QLatin1String("host")) return RunHost(app, args);
     Say(QStringLiteral("unknown command"));
     return 2;
 }
