@@ -1,0 +1,401 @@
+// The frame-animated image: frame sequences, strips from files, turning.
+#include <QDir>
+#include <QFile>
+#include <QPainter>
+
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+#include "ControlsTestSupport.h"
+#include "controls/ControlHost.h"
+#include "controls/StripCache.h"
+#include "controls/XAnimateImage.h"
+
+namespace {
+
+class AnimateImageTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        StripCache::Clear();
+    }
+    QString Path(const QString& name) const { return dir.filePath(name); }
+    QString Save(const QString& name, const QImage& image) const {
+        EXPECT_TRUE(image.save(Path(name), "PNG"));
+        return Path(name);
+    }
+    // Frame indexes seen after each of `ticks` frame steps.
+    std::vector<int> Ticks(TXAnimateImage& image, int ticks) {
+        std::vector<int> seen;
+        for (int i = 0; i < ticks; ++i) {
+            image.UpdateFrames();
+            seen.push_back(image.FrameIndex());
+        }
+        return seen;
+    }
+
+    ManualClock clock;
+    QTemporaryDir dir;
+};
+
+TEST_F(AnimateImageTest, NewImageHasDocumentedDefaults) {
+    TXMoveAnimateImage image;
+    EXPECT_EQ(image.Interval(), 50);
+    EXPECT_EQ(image.FrameTimer().Interval(), 50);
+    EXPECT_EQ(image.FrameCount(), 1);
+    EXPECT_EQ(image.Direction(), xdHorz);
+    EXPECT_EQ(image.Style(), xpsSerial);
+    EXPECT_FALSE(image.Play());
+    EXPECT_TRUE(image.IsFlipRightToLeft());
+    EXPECT_TRUE(image.IsAllowDrag());
+    EXPECT_EQ(image.WrapMode(), TImageWrapMode::FitMax);
+    EXPECT_EQ(image.MarginWrapMode(), TImageWrapMode::Stretch);
+    EXPECT_FALSE(image.CanAnimate());
+}
+
+TEST_F(AnimateImageTest, SettersClampTheirValues) {
+    TXAnimateImage image;
+    image.SetBitmap(MakeStrip(4, 10, 5));
+    image.SetFrameCount(4);
+    image.SetFrameIndex(9);
+    EXPECT_EQ(image.FrameIndex(), 3);
+    image.SetFrameIndex(-2);
+    EXPECT_EQ(image.FrameIndex(), 0);
+    image.SetFrameIndex(3);
+    image.SetFrameCount(0);
+    EXPECT_EQ(image.FrameCount(), 1);
+    EXPECT_EQ(image.FrameIndex(), 0);
+    image.SetFrameCount(-3);
+    EXPECT_EQ(image.FrameCount(), 1);
+    image.SetInterval(5);
+    EXPECT_EQ(image.Interval(), 10);
+    EXPECT_EQ(image.FrameTimer().Interval(), 10);
+    image.SetLoopCount(-1);
+    EXPECT_EQ(image.LoopCount(), 0);
+}
+
+TEST_F(AnimateImageTest, IntervalChangeKeepsPlaying) {
+    TXAnimateImage image;
+    image.SetBitmap(MakeStrip(4, 10, 5));
+    image.SetFrameCount(4);
+    image.SetPlay(true);
+    image.SetInterval(120);
+    EXPECT_TRUE(image.Play());
+    EXPECT_TRUE(AniThread->Contains(&image.FrameTimer()));
+}
+
+TEST_F(AnimateImageTest, AutosizeShowsOneFrameWithWholePixelWidths) {
+    TXAnimateImage image;
+    image.SetAutosize(true);
+    image.SetBitmap(MakeStrip(4, 100, 50));
+    image.SetFrameCount(4);
+    EXPECT_EQ(image.Width(), 100);
+    EXPECT_EQ(image.Height(), 50);
+    image.SetFrameCount(3);
+    EXPECT_EQ(image.Width(), 133);
+    image.SetDirection(xdVert);
+    image.SetFrameCount(5);
+    EXPECT_EQ(image.Width(), 400);
+    EXPECT_EQ(image.Height(), 10);
+}
+
+struct SequenceCase {
+    const char* name;
+    bool inverseOnFinish;
+    int loopCount;
+    std::vector<int> expected;  // frame after each tick, starting from frame 0
+    bool finishes;
+};
+
+class FrameSequenceTest : public AnimateImageTest,
+                          public ::testing::WithParamInterface<SequenceCase> {};
+
+TEST_P(FrameSequenceTest, FramesFollowTheRules) {
+    const SequenceCase& c = GetParam();
+    TXAnimateImage image;
+    image.SetBitmap(MakeStrip(4, 10, 5));
+    image.SetFrameCount(4);
+    image.SetInverseOnFinish(c.inverseOnFinish);
+    image.SetLoopCount(c.loopCount);
+    int finished = 0, frameChanges = 0;
+    image.OnFinish = [&](TVisualControl*) { ++finished; };
+    image.OnFrameChanged = [&](TVisualControl*) { ++frameChanges; };
+    image.SetPlay(true);
+    EXPECT_EQ(Ticks(image, static_cast<int>(c.expected.size())), c.expected);
+    EXPECT_EQ(finished, c.finishes ? 1 : 0);
+    EXPECT_EQ(image.Play(), !c.finishes);
+    EXPECT_EQ(frameChanges, static_cast<int>(c.expected.size()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FrameSequenceTest,
+    ::testing::Values(SequenceCase{"Forwards", false, 0, {1, 2, 3, 0, 1, 2, 3, 0, 1}, false},
+                      SequenceCase{
+                          "InverseOnFinish", true, 0, {1, 2, 3, 3, 2, 1, 0, 0, 1, 2, 3}, false},
+                      SequenceCase{"LoopCountTwo", false, 2, {1, 2, 3, 0, 1, 2, 3, 3}, true}),
+    [](const ::testing::TestParamInfo<SequenceCase>& info) {
+        return std::string(info.param.name);
+    });
+
+TEST_F(AnimateImageTest, FinishedPlayStaysOnItsLastFrameAndStopsTheTimer) {
+    TXAnimateImage image;
+    image.SetBitmap(MakeStrip(4, 10, 5));
+    image.SetFrameCount(4);
+    image.SetLoopCount(1);
+    image.SetInverseOnFinish(true);
+    image.SetPlay(true);
+    Ticks(image, 4);
+    EXPECT_FALSE(image.Play());
+    EXPECT_EQ(image.FrameIndex(), 3);
+    EXPECT_FALSE(AniThread->Contains(&image.FrameTimer()));
+    EXPECT_TRUE(image.Inverse());  // the next play runs the other way
+}
+
+TEST_F(AnimateImageTest, FramesAdvanceOnTheClock) {
+    TXAnimateImage image;
+    image.SetBitmap(MakeStrip(4, 10, 5));
+    image.SetFrameCount(4);
+    image.SetInterval(50);
+    image.SetPlay(true);
+    std::vector<int> frames;
+    for (int k = 1; k <= 12; ++k) {
+        clock.StepAt(1000.0 + k * 0.012);
+        frames.push_back(image.FrameIndex());
+    }
+    // first step fires at once, then every five 12 ms steps
+    EXPECT_EQ(frames, (std::vector<int>{1, 1, 1, 1, 1, 2, 2, 2, 2, 2, 3, 3}));
+    AniThread->SetIsPause(true);
+    EXPECT_TRUE(image.Play());  // a paused clock keeps the state
+}
+
+TEST_F(AnimateImageTest, PlayRestartsFromTheFarEnd) {
+    TXAnimateImage image;
+    image.SetBitmap(MakeStrip(4, 10, 5));
+    image.SetFrameCount(4);
+    image.SetFrameIndex(3);
+    image.SetPlay(true);
+    EXPECT_EQ(image.FrameIndex(), 0);
+    image.SetPlay(false);
+    image.SetInverse(true);
+    image.SetFrameIndex(0);
+    image.SetPlay(true);
+    EXPECT_EQ(image.FrameIndex(), 3);
+}
+
+TEST_F(AnimateImageTest, HideOnFinishHidesOnStopAndShowsOnStart) {
+    TXAnimateImage image;
+    image.SetHideOnFinish(true);
+    image.SetPlay(true);
+    image.SetPlay(false);
+    EXPECT_FALSE(image.Visible());
+    image.SetPlay(true);
+    EXPECT_TRUE(image.Visible());
+}
+
+// ---- paths and strips from files ----------------------------------------------------------
+
+TEST_F(AnimateImageTest, FullPathJoinsRootAndName) {
+    TXAnimateImage image;
+    EXPECT_EQ(image.FullPath("a.png"), "a.png");
+    image.RootPath = "/fish";
+    EXPECT_EQ(image.FullPath(""), "/fish");
+    EXPECT_EQ(image.FullPath("/abs/a.png"), "/abs/a.png");
+    EXPECT_EQ(image.FullPath("a.png"), QString("/fish") + QDir::separator() + "a.png");
+    image.RootPath = "/fish/";
+    EXPECT_EQ(image.FullPath("a.png"), "/fish/a.png");
+    EXPECT_THROW(image.FullPath(QString("a") + QChar(1) + "b"), std::invalid_argument);
+}
+
+TEST_F(AnimateImageTest, SerialSrcLoadsOnlyTheFirstFileAndKeepsFrameSettings) {
+    const QString a = Save("a.png", MakeStrip(4, 10, 5));
+    const QString b = Save("b.png", MakeStrip(2, 7, 7));
+    TXAnimateImage image;
+    image.SetFrameCount(4);
+    image.SetSrc("  " + a + "|" + b + " ");
+    EXPECT_EQ(image.Src(), a + "|" + b);
+    EXPECT_EQ(image.Bitmap().Width(), 40);
+    EXPECT_EQ(image.Bitmap().Height(), 5);
+    EXPECT_EQ(image.FrameCount(), 4);
+    EXPECT_TRUE(image.CanAnimate());
+}
+
+TEST_F(AnimateImageTest, SrcIsResolvedAgainstRootPathAndTheSameTextDoesNotReload) {
+    Save("fish.png", MakeStrip(4, 10, 5));
+    TXAnimateImage image;
+    image.RootPath = dir.path();
+    int changes = 0;
+    image.OnBitmapChanged = [&](TVisualControl*) { ++changes; };
+    image.SetSrc("fish.png");
+    EXPECT_EQ(image.Src(), Path("fish.png"));
+    EXPECT_EQ(image.Bitmap().Width(), 40);
+    changes = 0;
+    image.SetSrc(" " + Path("fish.png") + " ");
+    EXPECT_EQ(changes, 0);
+}
+
+TEST_F(AnimateImageTest, MissingFileLeavesATinyStripAndKeepsPlaying) {
+    TXAnimateImage image;
+    image.SetBitmap(MakeStrip(4, 10, 5));
+    image.SetFrameCount(4);
+    image.SetPlay(true);
+    image.SetSrc(Path("missing.png"));
+    EXPECT_EQ(image.Bitmap().Width(), 1);
+    EXPECT_EQ(image.Bitmap().Height(), 1);
+    EXPECT_TRUE(image.Play());
+}
+
+TEST_F(AnimateImageTest, FileThatIsNotAPictureLeavesPlayStopped) {
+    QFile file(Path("fake.png"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("this is not a picture");
+    file.close();
+    TXAnimateImage image;
+    image.SetFrameCount(4);
+    image.SetPlay(true);
+    image.SetSrc(Path("fake.png"));
+    EXPECT_EQ(image.Bitmap().Width(), 1);
+    EXPECT_FALSE(image.Play());
+}
+
+TEST_F(AnimateImageTest, EmptySrcLeavesATinyStripAndStopsPlay) {
+    TXAnimateImage image;
+    image.SetSrc(Save("a.png", MakeStrip(2, 10, 5)));
+    image.SetFrameCount(2);
+    image.SetPlay(true);
+    image.SetSrc("");
+    EXPECT_EQ(image.Bitmap().Width(), 1);
+    EXPECT_FALSE(image.Play());
+}
+
+TEST_F(AnimateImageTest, FilesListBuildsAStripWithAnEmptyCellForAMissingFile) {
+    Save("f0.png", MakeStrip(1, 10, 8));
+    Save("f2.png", MakeStrip(1, 20, 16));  // drawn scaled into a 10 x 8 cell
+    TXAnimateImage image;
+    image.RootPath = dir.path();
+    image.SetStyle(xpsFilesList);
+    image.SetSrc("f0.png|missing.png|f2.png|");
+    EXPECT_EQ(image.FrameCount(), 3);
+    EXPECT_EQ(image.Direction(), xdHorz);
+    const QImage& strip = image.Bitmap().Image();
+    ASSERT_EQ(strip.size(), QSize(30, 8));
+    EXPECT_EQ(strip.pixelColor(5, 4), FrameColor(0));
+    EXPECT_EQ(strip.pixelColor(15, 4).alpha(), 0);
+    EXPECT_EQ(strip.pixelColor(25, 4), FrameColor(0));
+    image.SetFrameCount(7);  // the list decides
+    EXPECT_EQ(image.FrameCount(), 3);
+}
+
+TEST_F(AnimateImageTest, FilesListWithAMissingFirstFileBuildsNothing) {
+    Save("f1.png", MakeStrip(1, 10, 8));
+    TXAnimateImage image;
+    image.RootPath = dir.path();
+    image.SetStyle(xpsFilesList);
+    image.SetSrc("missing.png|f1.png");
+    EXPECT_EQ(image.Bitmap().Width(), 1);
+    EXPECT_EQ(image.FrameCount(), 2);
+}
+
+TEST_F(AnimateImageTest, PaintCutsTheCurrentFrameOutOfTheStrip) {
+    TControlHost host;
+    host.resize(50, 50);
+    auto* image = new TXAnimateImage;
+    host.AddControl(image);
+    image->SetBitmap(MakeStrip(4, 10, 5));
+    image->SetFrameCount(4);
+    image->SetBounds(0, 0, 20, 10);  // drawn at twice the frame size, without smoothing
+    image->SetFrameIndex(2);
+    QImage out(50, 50, QImage::Format_ARGB32_Premultiplied);
+    out.fill(Qt::transparent);
+    QPainter painter(&out);
+    host.PaintInto(painter, out.rect());
+    painter.end();
+    EXPECT_EQ(out.pixelColor(1, 1), QColor(Qt::black));
+    EXPECT_EQ(out.pixelColor(2, 1), FrameColor(2));
+    EXPECT_EQ(out.pixelColor(19, 9), FrameColor(2));
+    EXPECT_EQ(out.pixelColor(20, 5).alpha(), 0);
+}
+
+// ---- turning ------------------------------------------------------------------------------
+
+class FlipTest : public AnimateImageTest, public ::testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override {
+        AnimateImageTest::SetUp();
+        StripCache::SetEnabled(GetParam());
+    }
+    void TearDown() override { StripCache::SetEnabled(true); }
+};
+
+TEST_P(FlipTest, FlipBitmapMirrorsEachFrameInPlace) {
+    TXMoveAnimateImage image;
+    image.SetBitmap(MakeStrip(4, 5, 3));
+    image.SetFrameCount(4);
+    image.FlipBitmap(image.Bitmap());
+    const QImage& strip = image.Bitmap().Image();
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(strip.pixelColor(i * 5 + 4, 1), QColor(Qt::black)) << "frame " << i;
+        EXPECT_EQ(strip.pixelColor(i * 5, 1), FrameColor(i)) << "frame " << i;
+    }
+    image.FlipBitmap(image.Bitmap());
+    EXPECT_EQ(image.Bitmap().Image(), MakeStrip(4, 5, 3));
+}
+
+TEST_P(FlipTest, TurningLeftThenRightRestoresThePictureFromTheFile) {
+    const QImage original = MakeStrip(4, 5, 3);
+    TXMoveAnimateImage image;
+    image.SetSrc(Save("fish.png", original));
+    image.SetFrameCount(4);
+    image.BeginMoveToLeft();
+    EXPECT_EQ(image.Bitmap().Image().pixelColor(4, 0), QColor(Qt::black));
+    image.BeginMoveToRight();
+    EXPECT_EQ(image.Bitmap().Image(), original);
+    image.BeginMoveToLeft();
+    image.BeginMoveToLeft();  // twice: facing right again
+    EXPECT_EQ(image.Bitmap().Image(), original);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cache, FlipTest, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "Cached" : "Uncached");
+                         });
+
+TEST_F(AnimateImageTest, BeginMoveToRightRereadsAChangedFile) {
+    TXMoveAnimateImage image;
+    image.SetSrc(Save("fish.png", MakeStrip(4, 5, 3)));
+    int changes = 0;
+    image.OnBitmapChanged = [&](TVisualControl*) { ++changes; };
+    Save("fish.png", MakeStrip(2, 5, 3));
+    image.BeginMoveToRight();
+    EXPECT_GT(changes, 0);
+    EXPECT_EQ(image.Bitmap().Width(), 10);
+}
+
+TEST_F(AnimateImageTest, WithoutMirroringTheFishSwitchesBetweenLeftAndRightFiles) {
+    const QString right = Save("right.png", MakeStrip(2, 5, 3));
+    const QString left = Save("left.png", MakeStrip(3, 5, 3));
+    TXMoveAnimateImage image;
+    image.SetIsFlipRightToLeft(false);
+    image.SetSrcRight(right);
+    image.SetSrcLeft(left);
+    image.SetSrc(right);
+    image.BeginMoveToLeft();
+    EXPECT_EQ(image.Src(), left);
+    EXPECT_EQ(image.Bitmap().Width(), 15);
+    image.BeginMoveToRight();
+    EXPECT_EQ(image.Src(), right);
+    EXPECT_EQ(image.Bitmap().Width(), 10);
+}
+
+TEST_F(AnimateImageTest, FishOfOneKindShareTheirPixels) {
+    const QString path = Save("fish.png", MakeStrip(4, 5, 3));
+    TXMoveAnimateImage a, b;
+    for (TXMoveAnimateImage* fish : {&a, &b}) {
+        fish->SetSrc(path);
+        fish->SetFrameCount(4);
+        fish->BeginMoveToLeft();
+    }
+    EXPECT_EQ(a.Bitmap().Image().constBits(), b.Bitmap().Image().constBits());
+}
+
+}  // namespace

@@ -1,0 +1,277 @@
+// The control tree on a real host widget: painting, repaint areas, mouse dispatch, drag and
+// right press through real mouse events, zoom.
+#include <QCoreApplication>
+#include <QPainter>
+#include <QPointer>
+#include <QTest>
+
+#include <vector>
+
+#include "ControlsTestSupport.h"
+#include "controls/ControlHost.h"
+#include "controls/XSimpleImage.h"
+
+namespace {
+
+// Records the areas the controls ask to repaint.
+class RecordingHost : public TControlHost {
+public:
+    void InvalidateRect(const QRectF& rect) override {
+        if (!rect.isEmpty()) invalidated.push_back(rect.toAlignedRect());
+        TControlHost::InvalidateRect(rect);
+    }
+    std::vector<QRect> invalidated;
+};
+
+struct CountingWidget : IWidgetIntf {
+    void DoPopupMenu() override { ++popups; }
+    int popups = 0;
+};
+
+QImage SolidImage(int w, int h, QColor color) {
+    QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
+    image.fill(color);
+    return image;
+}
+
+class ControlHostTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        host.resize(400, 300);
+        host.show();
+    }
+    // A fish: a layout (no mouse of its own) carrying one picture that drags it.
+    TXSimpleImage* AddFish(float x, float y, float w, float h, IWidgetIntf* owner = nullptr) {
+        auto* root = new TXControl;
+        root->SetHitTest(false);
+        root->SetBounds(x, y, w, h);
+        host.AddControl(root);
+        auto* image = new TXSimpleImage(owner);
+        image->SetParent(root);
+        image->SetBounds(0, 0, w, h);
+        image->SetRoot(root);
+        image->Bitmap().Assign(SolidImage(4, 4, Qt::red));
+        return image;
+    }
+
+    RecordingHost host;
+};
+
+TEST_F(ControlHostTest, LeftDragMovesTheRootAndKeepsTheMouseOutsideTheControl) {
+    TXSimpleImage* fish = AddFish(50, 50, 40, 40);
+    QTest::mousePress(&host, Qt::LeftButton, {}, QPoint(60, 60));
+    EXPECT_EQ(host.Captured(), fish);
+    QTest::mouseMove(&host, QPoint(80, 90));
+    EXPECT_EQ(fish->Root()->Position(), QPointF(70, 80));
+    QTest::mouseMove(&host, QPoint(300, 250));  // far outside: still dragging
+    EXPECT_EQ(fish->Root()->Position(), QPointF(290, 240));
+    QTest::mouseRelease(&host, Qt::LeftButton, {}, QPoint(300, 250));
+    EXPECT_FALSE(fish->IsDown());
+    EXPECT_EQ(fish->PtDown(), QPointF(0, 0));
+    EXPECT_EQ(host.Captured(), nullptr);
+}
+
+TEST_F(ControlHostTest, ZoomedFishIsHitInScaledSpaceAndFollowsTheMouseExactly) {
+    TXSimpleImage* fish = AddFish(100, 100, 40, 40);
+    fish->Root()->SetScale(0.5f, 0.5f);  // covers (100,100)-(120,120) on screen
+    EXPECT_EQ(fish->AbsoluteRect(), QRectF(100, 100, 20, 20));
+    EXPECT_EQ(host.ControlAt(QPointF(130, 130)), nullptr);
+    EXPECT_EQ(host.ControlAt(QPointF(119, 119)), fish);
+
+    QTest::mousePress(&host, Qt::LeftButton, {}, QPoint(110, 110));
+    EXPECT_EQ(fish->PtDown(), QPointF(20, 20));  // local, unscaled
+    QTest::mouseMove(&host, QPoint(130, 120));
+    QTest::mouseMove(&host, QPoint(131, 121));
+    QTest::mouseRelease(&host, Qt::LeftButton, {}, QPoint(131, 121));
+    EXPECT_EQ(fish->Root()->Position(), QPointF(121, 111));
+}
+
+TEST_F(ControlHostTest, RightPressBringsTheRootToTheFrontAndOpensTheMenu) {
+    CountingWidget widget;
+    TXSimpleImage* back = AddFish(10, 10, 50, 50, &widget);
+    TXSimpleImage* front = AddFish(200, 10, 50, 50);
+    ASSERT_EQ(host.Controls().back(), front->Root());
+    QTest::mousePress(&host, Qt::RightButton, {}, QPoint(20, 20));
+    QTest::mouseRelease(&host, Qt::RightButton, {}, QPoint(20, 20));
+    EXPECT_EQ(host.Controls().back(), back->Root());
+    EXPECT_EQ(widget.popups, 1);
+    EXPECT_FALSE(back->IsDown());
+
+    // Without a widget interface a right press only brings the root forward.
+    QTest::mousePress(&host, Qt::RightButton, {}, QPoint(210, 20));
+    QTest::mouseRelease(&host, Qt::RightButton, {}, QPoint(210, 20));
+    EXPECT_EQ(host.Controls().back(), front->Root());
+    EXPECT_EQ(widget.popups, 1);
+}
+
+TEST_F(ControlHostTest, ImageWithoutRootOrDragNeverDrags) {
+    auto* lone = new TXSimpleImage;
+    lone->SetBounds(10, 10, 30, 30);
+    host.AddControl(lone);
+    TXSimpleImage* fixed = AddFish(100, 10, 30, 30);
+    fixed->SetIsAllowDrag(false);
+    for (QPoint start : {QPoint(20, 20), QPoint(110, 20)}) {
+        QTest::mousePress(&host, Qt::LeftButton, {}, start);
+        QTest::mouseMove(&host, start + QPoint(30, 30));
+        QTest::mouseRelease(&host, Qt::LeftButton, {}, start + QPoint(30, 30));
+    }
+    EXPECT_EQ(lone->Position(), QPointF(10, 10));
+    EXPECT_EQ(fixed->Root()->Position(), QPointF(100, 10));
+}
+
+TEST_F(ControlHostTest, HiddenOrNonHitTestControlsLetTheMouseThrough) {
+    auto* wall = new TXSimpleImage;
+    wall->SetAlign(TAlignLayout::Client);
+    host.AddControl(wall);
+    EXPECT_EQ(wall->Width(), 400);
+    TXSimpleImage* fish = AddFish(10, 10, 40, 40);
+    EXPECT_EQ(host.ControlAt(QPointF(20, 20)), fish);
+    fish->SetHitTest(false);
+    EXPECT_EQ(host.ControlAt(QPointF(20, 20)), wall);
+    fish->SetHitTest(true);
+    fish->Root()->SetVisible(false);
+    EXPECT_EQ(host.ControlAt(QPointF(20, 20)), wall);
+    wall->SetVisible(false);
+    EXPECT_EQ(host.ControlAt(QPointF(20, 20)), nullptr);
+}
+
+TEST_F(ControlHostTest, ClickAndDoubleClickEvents) {
+    auto* wall = new TXSimpleImage;
+    wall->SetAlign(TAlignLayout::Client);
+    host.AddControl(wall);
+    int clicks = 0, doubleClicks = 0, downs = 0;
+    wall->OnClick = [&](TVisualControl*) { ++clicks; };
+    wall->OnDblClick = [&](TVisualControl*) { ++doubleClicks; };
+    wall->OnMouseDown = [&](TVisualControl*, Qt::MouseButton, float, float) { ++downs; };
+    QTest::mouseClick(&host, Qt::LeftButton, {}, QPoint(200, 200));
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(downs, 1);
+    QTest::mouseDClick(&host, Qt::LeftButton, {}, QPoint(200, 200));
+    EXPECT_EQ(doubleClicks, 1);
+}
+
+TEST_F(ControlHostTest, HostResizeRealignsClientControls) {
+    auto* wall = new TXSimpleImage;
+    host.AddControl(wall);
+    wall->SetAlign(TAlignLayout::Client);
+    host.resize(640, 480);
+    EXPECT_EQ(wall->LocalRect(), QRectF(0, 0, 640, 480));
+}
+
+// ---- repaint areas ------------------------------------------------------------------------
+
+TEST_F(ControlHostTest, MovingAFishRepaintsOnlyItsOldAndNewPlace) {
+    TXSimpleImage* fish = AddFish(10, 10, 40, 20);
+    host.invalidated.clear();
+    fish->Root()->SetPosition(15, 12);
+    EXPECT_EQ(host.invalidated, (std::vector<QRect>{QRect(10, 10, 40, 20), QRect(15, 12, 40, 20)}));
+}
+
+TEST_F(ControlHostTest, RepaintOfAZoomedChildCoversOnlyItsScaledRectangle) {
+    TXSimpleImage* fish = AddFish(100, 50, 40, 20);
+    fish->Root()->SetScale(0.5f, 0.5f);
+    host.invalidated.clear();
+    fish->Repaint();
+    EXPECT_EQ(host.invalidated, (std::vector<QRect>{QRect(100, 50, 20, 10)}));
+    host.invalidated.clear();
+    fish->Root()->SetScale(2, 2);
+    EXPECT_EQ(host.invalidated,
+              (std::vector<QRect>{QRect(100, 50, 20, 10), QRect(100, 50, 80, 40)}));
+}
+
+TEST_F(ControlHostTest, HiddenControlsAskForNoRepaint) {
+    TXSimpleImage* fish = AddFish(10, 10, 40, 20);
+    fish->Root()->SetVisible(false);
+    host.invalidated.clear();
+    fish->Repaint();
+    fish->Root()->SetPosition(30, 30);
+    EXPECT_TRUE(host.invalidated.empty());
+}
+
+// ---- painting and ownership ---------------------------------------------------------------
+
+TEST_F(ControlHostTest, PaintIntoDrawsBackToFrontWithOpacityAndZoom) {
+    auto* wall = new TXSimpleImage;
+    wall->SetAlign(TAlignLayout::Client);
+    wall->SetWrapMode(TImageWrapMode::Stretch);
+    wall->Bitmap().Assign(SolidImage(2, 2, Qt::blue));
+    host.AddControl(wall);
+    TXSimpleImage* fish = AddFish(100, 100, 40, 40);
+    fish->Root()->SetScale(0.5f, 0.5f);
+    TXSimpleImage* ghost = AddFish(300, 100, 20, 20);
+    ghost->SetOpacity(0.5f);
+
+    QImage out(400, 300, QImage::Format_ARGB32_Premultiplied);
+    out.fill(Qt::transparent);
+    QPainter painter(&out);
+    host.PaintInto(painter, out.rect());
+    painter.end();
+    EXPECT_EQ(out.pixelColor(5, 5), QColor(Qt::blue));
+    EXPECT_EQ(out.pixelColor(110, 110), QColor(Qt::red));
+    EXPECT_EQ(out.pixelColor(125, 125), QColor(Qt::blue));  // outside the zoomed fish
+    const QColor mixed = out.pixelColor(310, 110);
+    EXPECT_NEAR(mixed.red(), 128, 2);
+    EXPECT_NEAR(mixed.blue(), 127, 2);
+}
+
+TEST_F(ControlHostTest, DestroyingControlsDetachesThemAndTheHostFreesTheRest) {
+    TXSimpleImage* fish = AddFish(10, 10, 40, 20);
+    QPointer<TVisualControl> root = fish->Root();
+    QTest::mousePress(&host, Qt::LeftButton, {}, QPoint(20, 20));
+    delete fish;  // freed while holding the mouse
+    EXPECT_EQ(host.Captured(), nullptr);
+    EXPECT_TRUE(root->Children().empty());
+    QTest::mouseRelease(&host, Qt::LeftButton, {}, QPoint(20, 20));
+    auto* other = new TXControl;
+    other->SetParent(root);
+    QPointer<TVisualControl> child = other;
+    delete root.data();
+    EXPECT_TRUE(child.isNull());
+    EXPECT_TRUE(host.Controls().empty());
+
+    QPointer<TVisualControl> survivor;
+    {
+        TControlHost local;
+        survivor = new TXControl;
+        local.AddControl(survivor);
+    }
+    EXPECT_TRUE(survivor.isNull());
+}
+
+TEST_F(ControlHostTest, BringToFrontAndSendToBackReorderSiblings) {
+    auto* parent = new TXControl;
+    host.AddControl(parent);
+    auto* a = new TXControl;
+    auto* b = new TXControl;
+    a->SetParent(parent);
+    b->SetParent(parent);
+    a->BringToFront();
+    EXPECT_EQ(parent->Children(), (std::vector<TVisualControl*>{b, a}));
+    a->SendToBack();
+    EXPECT_EQ(parent->Children(), (std::vector<TVisualControl*>{a, b}));
+}
+
+// ---- input shape --------------------------------------------------------------------------
+
+TEST_F(ControlHostTest, InputRegionCoversTheFishThatTakeTheMouse) {
+    int notifications = 0;
+    QRegion last;
+    host.OnInputRegionChanged = [&](const QRegion& region) {
+        ++notifications;
+        last = region;
+    };
+    TXSimpleImage* a = AddFish(10, 10, 40, 20);
+    TXSimpleImage* b = AddFish(100, 100, 40, 40);
+    b->Root()->SetScale(0.5f, 0.5f);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(last, QRegion(10, 10, 40, 20) + QRegion(100, 100, 20, 20));
+    EXPECT_EQ(notifications, 1);  // one burst of changes, one notification
+
+    a->Root()->SetVisible(false);
+    b->SetHitTest(false);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(last.isEmpty());
+    EXPECT_EQ(host.InputRegion(), QRegion());
+}
+
+}  // namespace
