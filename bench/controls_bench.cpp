@@ -1,0 +1,258 @@
+// Costs of the animation clock, the frame-animated image and the control tree.
+//   controls_bench [--benchmark_filter=...]
+// Runs on Qt's offscreen platform unless QT_QPA_PLATFORM says otherwise.
+#include <benchmark/benchmark.h>
+#include <QApplication>
+#include <QGraphicsPixmapItem>
+#include <QGraphicsScene>
+#include <QPainter>
+#include <QPixmap>
+#include <QTemporaryDir>
+
+#include <atomic>
+#include <cstdlib>
+#include <memory>
+#include <new>
+#include <vector>
+
+#include "controls/ControlHost.h"
+#include "controls/StripCache.h"
+#include "controls/XAnimateImage.h"
+#include "controls/XTimer.h"
+
+// ---- allocation counting ------------------------------------------------------------------
+
+namespace {
+std::atomic<long> gAllocations{0};
+}
+
+void* operator new(std::size_t size) {
+    gAllocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+
+namespace {
+
+constexpr int kFrames = 20;
+constexpr int kFrameW = 200;
+constexpr int kFrameH = 100;
+
+QImage MakeStrip() {
+    QImage strip(kFrames * kFrameW, kFrameH, QImage::Format_ARGB32_Premultiplied);
+    strip.fill(Qt::transparent);
+    QPainter p(&strip);
+    for (int i = 0; i < kFrames; ++i)
+        p.fillRect(i * kFrameW + 10, 10, kFrameW - 20 - i, kFrameH - 20, QColor(20 * i, 120, 200));
+    return strip;
+}
+
+// ---- clock --------------------------------------------------------------------------------
+
+// One clock step with 1000 registered timers; range(0) is the timers' interval in ms
+// (0: every timer fires at every step; 50: the fish's usual interval, a fifth fire).
+void BM_ClockStep1000Timers(benchmark::State& state) {
+    double now = 1000.0;
+    TAniThreadScope scope([&now] { return now; });
+    long fired = 0;
+    std::vector<std::unique_ptr<TXTimer>> timers;
+    for (int i = 0; i < 1000; ++i) {
+        auto t = std::make_unique<TXTimer>();
+        t->SetInterval(static_cast<int>(state.range(0)));
+        t->OnTimer = [&fired](TXTimer*) { ++fired; };
+        t->SetEnabled(true);
+        timers.push_back(std::move(t));
+    }
+    const long before = gAllocations.load();
+    for (auto _ : state) {
+        now += 0.010;
+        AniThread->Step();
+    }
+    const long allocations = gAllocations.load() - before;
+    state.counters["allocs_per_step"] =
+        static_cast<double>(allocations) / static_cast<double>(state.iterations());
+    state.counters["fired_per_step"] =
+        static_cast<double>(fired) / static_cast<double>(state.iterations());
+    state.counters["time_per_timer"] = benchmark::Counter(
+        1000, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_ClockStep1000Timers)->Arg(0)->Arg(50);
+
+// ---- frame painting -----------------------------------------------------------------------
+
+// Painting one frame of a 20-frame strip of 200 x 100 frames through the host (the area of
+// one fish on a screen-sized target); range(0) is the zoom in percent.
+void BM_PaintFrame(benchmark::State& state) {
+    const qreal zoom = state.range(0) / 100.0;
+    TControlHost host;
+    host.resize(1920, 1080);
+    auto* root = new TXControl;
+    root->SetBounds(300, 200, kFrameW, kFrameH);
+    root->SetScale(static_cast<float>(zoom), static_cast<float>(zoom));
+    host.AddControl(root);
+    auto* image = new TXMoveAnimateImage;
+    image->SetParent(root);
+    image->SetBitmap(MakeStrip());
+    image->SetFrameCount(kFrames);
+    image->SetBounds(0, 0, kFrameW, kFrameH);
+    QImage target(1920, 1080, QImage::Format_ARGB32_Premultiplied);
+    target.fill(Qt::darkBlue);
+    const QRect area = image->AbsoluteRect().toAlignedRect();
+    QPainter painter(&target);
+    int frame = 0;
+    for (auto _ : state) {
+        image->UpdateFrames();
+        host.PaintInto(painter, area);
+        benchmark::DoNotOptimize(frame += image->FrameIndex());
+    }
+}
+BENCHMARK(BM_PaintFrame)->Arg(100)->Arg(70)->Unit(benchmark::kMicrosecond);
+
+// The bitmap kind: one 200 x 100 frame out of the strip as QImage and as QPixmap.
+void BM_DrawFrameImage(benchmark::State& state) {
+    const QImage strip = MakeStrip();
+    QImage target(1920, 1080, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&target);
+    int i = 0;
+    for (auto _ : state) {
+        painter.drawImage(QRectF(300, 200, kFrameW, kFrameH), strip,
+                          QRectF((i++ % kFrames) * kFrameW, 0, kFrameW, kFrameH));
+    }
+}
+BENCHMARK(BM_DrawFrameImage)->Unit(benchmark::kMicrosecond);
+
+void BM_DrawFramePixmap(benchmark::State& state) {
+    const QPixmap strip = QPixmap::fromImage(MakeStrip());
+    QImage target(1920, 1080, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&target);
+    int i = 0;
+    for (auto _ : state) {
+        painter.drawPixmap(QRectF(300, 200, kFrameW, kFrameH), strip,
+                           QRectF((i++ % kFrames) * kFrameW, 0, kFrameW, kFrameH));
+    }
+}
+BENCHMARK(BM_DrawFramePixmap)->Unit(benchmark::kMicrosecond);
+
+// ---- turning ------------------------------------------------------------------------------
+
+// One turn to the left: FlipBitmap of the whole 4000 x 100 strip, mirrored anew
+// (range(0) = 0) or found in the strip cache (range(0) = 1).
+void BM_FlipBitmap(benchmark::State& state) {
+    StripCache::SetEnabled(state.range(0) != 0);
+    TXMoveAnimateImage image;
+    const QImage strip = MakeStrip();
+    image.SetBitmap(strip);
+    image.SetFrameCount(kFrames);
+    for (auto _ : state) {
+        image.FlipBitmap(image.Bitmap());
+        state.PauseTiming();
+        image.Bitmap().Assign(strip);  // facing right again, as after a reload
+        state.ResumeTiming();
+    }
+    StripCache::SetEnabled(true);
+}
+BENCHMARK(BM_FlipBitmap)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// One turn to the right: the strip read again from its PNG file, decoded (range(0) = 0) or
+// from the strip cache (range(0) = 1).
+void BM_BeginMoveToRight(benchmark::State& state) {
+    StripCache::SetEnabled(state.range(0) != 0);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("strip.png");
+    MakeStrip().save(path, "PNG");
+    TXMoveAnimateImage image;
+    image.SetSrc(path);
+    image.SetFrameCount(kFrames);
+    for (auto _ : state) image.BeginMoveToRight();
+    StripCache::SetEnabled(true);
+}
+BENCHMARK(BM_BeginMoveToRight)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// ---- the primitive: N zoomed sprites on a screen ------------------------------------------
+
+constexpr qreal kSpriteZoom = 0.8;
+
+QPointF SpritePlace(int i) {
+    return QPointF((i * 157) % 1700, (i * 89) % 950);
+}
+
+// Full-screen repaint of N zoomed fish through the control tree.
+void BM_SpritesControlTree(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    const QImage strip = MakeStrip();
+    TControlHost host;
+    host.resize(1920, 1080);
+    std::vector<TXAnimateImage*> images;
+    for (int i = 0; i < n; ++i) {
+        auto* root = new TXControl;
+        const QPointF at = SpritePlace(i);
+        root->SetBounds(static_cast<float>(at.x()), static_cast<float>(at.y()), kFrameW, kFrameH);
+        root->SetScale(kSpriteZoom, kSpriteZoom);
+        host.AddControl(root);
+        auto* image = new TXAnimateImage;
+        image->SetParent(root);
+        image->SetBitmap(strip);
+        image->SetFrameCount(kFrames);
+        image->SetBounds(0, 0, kFrameW, kFrameH);
+        image->SetFrameIndex(i % kFrames);
+        images.push_back(image);
+    }
+    QImage target(1920, 1080, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&target);
+    for (auto _ : state) host.PaintInto(painter, target.rect());
+}
+BENCHMARK(BM_SpritesControlTree)->Arg(10)->Arg(50)->Unit(benchmark::kMicrosecond);
+
+// The same picture drawn with plain QPainter calls: the floor the tree is measured against.
+void BM_SpritesPlainPainter(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    const QImage strip = MakeStrip();
+    QImage target(1920, 1080, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&target);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    for (auto _ : state) {
+        for (int i = 0; i < n; ++i) {
+            const QPointF at = SpritePlace(i);
+            painter.setTransform(QTransform(kSpriteZoom, 0, 0, kSpriteZoom, at.x(), at.y()));
+            painter.drawImage(QRectF(0, 0, kFrameW, kFrameH), strip,
+                              QRectF((i % kFrames) * kFrameW, 0, kFrameW, kFrameH));
+        }
+    }
+}
+BENCHMARK(BM_SpritesPlainPainter)->Arg(10)->Arg(50)->Unit(benchmark::kMicrosecond);
+
+// The same picture as a scene of pixmap items (the alternative primitive).
+void BM_SpritesGraphicsScene(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    const QImage strip = MakeStrip();
+    QGraphicsScene scene(0, 0, 1920, 1080);
+    for (int i = 0; i < n; ++i) {
+        auto* item = scene.addPixmap(
+            QPixmap::fromImage(strip.copy((i % kFrames) * kFrameW, 0, kFrameW, kFrameH)));
+        item->setPos(SpritePlace(i));
+        item->setScale(kSpriteZoom);
+        item->setTransformationMode(Qt::FastTransformation);
+    }
+    QImage target(1920, 1080, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&target);
+    for (auto _ : state) scene.render(&painter, QRectF(target.rect()), scene.sceneRect());
+}
+BENCHMARK(BM_SpritesGraphicsScene)->Arg(10)->Arg(50)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
