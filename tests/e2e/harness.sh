@@ -12,7 +12,11 @@ _h_wait() {  # _h_wait SECONDS CMD... : poll until CMD succeeds
     local end=$((SECONDS + $1))
     shift
     until "$@" > /dev/null 2>&1; do
-        [ $SECONDS -ge $end ] && { echo "harness: timeout waiting for: $*" >&2; return 1; }
+        if [ $SECONDS -ge $end ]; then
+            echo "harness: timeout waiting for: $*" >&2
+            tail -n 5 "$H_DIR"/*.log >&2 2> /dev/null
+            return 1
+        fi
         sleep 0.1
     done
 }

@@ -12,6 +12,7 @@
 #include "platform/Platform.h"
 #include "platform/linux/AtspiDesktopSelection.h"
 #include "platform/linux/DesktopDoubleClickWatcher.h"
+#include "platform/linux/DesktopHost.h"
 #include "platform/linux/HostWindowKeeper.h"
 #include "platform/linux/X11Desktop.h"
 #include "platform/linux/X11EventSource.h"
@@ -113,7 +114,7 @@ QImage FillScreen(const QImage& picture, QSize screen) {
 class ProbeHost : public QWidget {
 public:
     bool covered = false;
-    bool compositing = true;
+    const DesktopHost* desktop = nullptr;
     QRect fish;
     QColor fishColor{255, 0, 0};
     QColor coverColor{0, 128, 128};
@@ -133,7 +134,8 @@ protected:
             p.setCompositionMode(QPainter::CompositionMode_SourceOver);
             // Without a compositor only the fish's shape is on screen; under the fish the
             // wallpaper is painted by us, so that its edges blend with the right picture.
-            if (!compositing && !wall.isNull()) p.drawImage(fish, wall, fish);
+            if (desktop && desktop->PaintsWallpaperItself() && !wall.isNull())
+                p.drawImage(fish, wall, fish);
         }
         // opaque left half, half-transparent right half: edges of real fish are like that
         QRect left = fish;
@@ -168,41 +170,30 @@ int RunHost(QApplication& app, const QStringList& args) {
     }
     host.setWindowTitle(QStringLiteral("fw-host"));
     host.setGeometry(screen);
-    if (host.covered)
-        PrepareIconsCoveredWindow(&host);
-    else
-        PrepareIconsShownWindow(&host);
+    // set up exactly as the aquarium's main window does
+    DesktopHost desktop(
+        &host, host.covered ? DesktopHost::Mode::IconsCovered : DesktopHost::Mode::IconsShown);
     const WindowId id = static_cast<WindowId>(host.winId());
-
-    HostWindowKeeper keeper(&host);
-    auto applyShapes = [&](bool compositing) {
-        host.compositing = compositing;
-        if (host.covered) return;
-        keeper.SetInputShape(QRegion(host.fish));
-        keeper.SetBoundingShape(compositing ? std::nullopt
-                                            : std::optional<QRegion>(QRegion(host.fish)));
+    host.desktop = &desktop;
+    desktop.SetFishRegion(QRegion(host.fish));
+    QObject::connect(&desktop, &DesktopHost::compositingChanged, [&](bool on) {
+        Say(QStringLiteral("COMPOSITING %1").arg(int(on)));
         host.update();
-    };
-    applyShapes(IsCompositing());
+    });
+    HostWindowKeeper& keeper = *desktop.Keeper();
     QObject::connect(&keeper, &HostWindowKeeper::restacked,
                      [&] { Say(QStringLiteral("RESTACKED %1").arg(keeper.Corrections())); });
-    QObject::connect(X11EventSource::Instance(), &X11EventSource::compositingChanged, [&](bool on) {
-        Say(QStringLiteral("COMPOSITING %1").arg(int(on)));
-        applyShapes(on);
-    });
-
-    DesktopDoubleClickWatcher watcher;
-    watcher.SetOwnWindows({id});
+    DesktopDoubleClickWatcher& watcher = *desktop.DoubleClicks();
     int toggles = 0;
     QObject::connect(&watcher, &DesktopDoubleClickWatcher::pressJudged,
                      [](bool counted) { Say(QStringLiteral("JUDGED %1").arg(int(counted))); });
-    QObject::connect(&watcher, &DesktopDoubleClickWatcher::toggleRequested, [&] {
+    QObject::connect(&desktop, &DesktopHost::desktopDoubleClicked, [&] {
         ++toggles;
         const bool show = !host.isVisible();
         Say(QStringLiteral("TOGGLE %1 %2").arg(toggles).arg(show ? "show" : "hide"));
         if (show) {
             host.show();
-            keeper.Place();
+            desktop.Placed();
         } else {
             host.hide();
         }
@@ -213,7 +204,7 @@ int RunHost(QApplication& app, const QStringList& args) {
         QObject::connect(&controlTimer, &QTimer::timeout, [&] {
             const bool enabled = !QFileInfo::exists(control);
             if (enabled != watcher.Enabled()) {
-                watcher.SetEnabled(enabled);
+                desktop.SetDoubleClickEnabled(enabled);
                 Say(QStringLiteral("DBLCLICK %1").arg(enabled ? "on" : "off"));
             }
         });
@@ -221,7 +212,7 @@ int RunHost(QApplication& app, const QStringList& args) {
     }
 
     host.show();
-    keeper.Place();
+    desktop.Placed();
     Say(QStringLiteral("READY win=%1 compositing=%2 xi2=%3")
             .arg(Hex(id))
             .arg(int(IsCompositing()))

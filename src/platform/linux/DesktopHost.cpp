@@ -1,0 +1,66 @@
+#include "platform/linux/DesktopHost.h"
+
+#include "platform/linux/DesktopDoubleClickWatcher.h"
+#include "platform/linux/HostWindowKeeper.h"
+#include "platform/linux/X11Desktop.h"
+#include "platform/linux/X11EventSource.h"
+
+#include <QWidget>
+
+namespace platform::x11 {
+
+DesktopHost::DesktopHost(QWidget* window, Mode mode, QObject* parent)
+    : QObject(parent), window_(window), mode_(mode) {
+    if (!window_ || !HasDisplay()) return;
+    if (mode_ == Mode::IconsShown)
+        PrepareIconsShownWindow(window_);
+    else
+        PrepareIconsCoveredWindow(window_);
+    const auto id = static_cast<std::uint32_t>(window_->winId());
+
+    keeper_ = new HostWindowKeeper(window_, this);
+    doubleClicks_ = new DesktopDoubleClickWatcher(this);
+    doubleClicks_->SetOwnWindows({id});
+    connect(doubleClicks_, &DesktopDoubleClickWatcher::toggleRequested, this,
+            &DesktopHost::desktopDoubleClicked);
+
+    compositing_ = IsCompositing();
+    if (X11EventSource* events = X11EventSource::Instance()) {
+        connect(events, &X11EventSource::compositingChanged, this, [this](bool compositing) {
+            if (compositing == compositing_) return;
+            compositing_ = compositing;
+            ApplyShapes();
+            emit compositingChanged(compositing_);
+        });
+    }
+    ApplyShapes();
+}
+
+DesktopHost::~DesktopHost() = default;
+
+void DesktopHost::Placed() {
+    if (keeper_) keeper_->Place();
+}
+
+void DesktopHost::SetFishRegion(const QRegion& region) {
+    if (region == fish_) return;
+    fish_ = region;
+    ApplyShapes();
+}
+
+bool DesktopHost::PaintsWallpaperItself() const {
+    return mode_ == Mode::IconsShown && !compositing_;
+}
+
+void DesktopHost::SetDoubleClickEnabled(bool enabled) {
+    if (doubleClicks_) doubleClicks_->SetEnabled(enabled);
+}
+
+void DesktopHost::ApplyShapes() {
+    // Icons covered: the whole window is the wallpaper and takes every click.
+    if (!keeper_ || mode_ != Mode::IconsShown) return;
+    keeper_->SetInputShape(fish_);
+    keeper_->SetBoundingShape(compositing_ ? std::nullopt : std::optional<QRegion>(fish_));
+}
+
+}  // namespace platform::x11
