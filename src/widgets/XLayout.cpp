@@ -1,0 +1,5 @@
+#include "widgets/XLayout.h"
+
+void TXLayout::Paint(QPainter& painter) {
+    TXControl::Paint(painter);
+}
