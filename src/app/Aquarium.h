@@ -17,8 +17,8 @@ class TZubitBase;
 // The list owns them: whoever removes an entry deletes the fish.
 extern QList<TZubitBase*> RunningWidgets;
 
-extern QString CurThemeFile;         // CurThemeDir + "theme.fwkt", set by loadTheme
-extern TFWKThemeInfo CurThemeInfo;   // "info" of the current theme's document
+extern QString CurThemeFile;        // CurThemeDir + "theme.fwkt", set by loadTheme
+extern TFWKThemeInfo CurThemeInfo;  // "info" of the current theme's document
 
 class TAquarium : public QObject {
 public:
@@ -38,6 +38,7 @@ public:
     // Hides the fish at once and closes it at least 100 ms later, after the menu click that
     // asked for it has returned; skipped when the fish is gone by then.
     void CloseWidgetThread(TZubitBase* aWb);
+    static constexpr int CloseDelayMs = 100;
 
     // ---- theme -------------------------------------------------------------------------
     void loadTheme(const QString& AThemeName, bool aIsNeedLoadWall);
@@ -51,6 +52,10 @@ public:
     std::function<void()> OnWidgetAdded;
 
 private:
+    // Step 7 of loadTheme: the document's description and fish; a document that does not
+    // parse leaves no fish and an empty description.
+    void LoadThemeFish();
+
     TControlHost* FHost;
 };
 

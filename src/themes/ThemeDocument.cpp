@@ -1,5 +1,6 @@
 #include "themes/ThemeDocument.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QSaveFile>
 #include <QStringDecoder>
@@ -72,6 +73,13 @@ std::string Utf8(const QString& s) {
 }
 
 }  // namespace
+
+double DateTimeToDays(const QDateTime& time) {
+    if (!time.isValid()) return 0;
+    const QDateTime local = time.toLocalTime();
+    return static_cast<double>(QDate(1899, 12, 30).daysTo(local.date())) +
+           local.time().msecsSinceStartOfDay() / 86400000.0;
+}
 
 QString DecodeDocumentText(const QByteArray& bytes) {
     if (bytes.startsWith("\xEF\xBB\xBF")) return QString::fromUtf8(bytes.mid(3));

@@ -13,6 +13,13 @@
 
 using TJson = nlohmann::ordered_json;
 
+class QDateTime;
+
+inline constexpr const char* ThemeDocumentFile = "theme.fwkt";
+
+// Date and time as the records hold it: days since 1899-12-30 00:00, local wall-clock time.
+double DateTimeToDays(const QDateTime& time);
+
 // Text of a document: the byte-order mark decides (UTF-8, UTF-16 LE/BE); without one,
 // UTF-16 recognised from the content, else UTF-8 when valid, else Windows-1252.
 QString DecodeDocumentText(const QByteArray& bytes);
