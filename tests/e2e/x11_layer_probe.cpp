@@ -265,7 +265,7 @@ int main(int argc, char** argv) {
     }
     if (command == QLatin1String("selected")) {
         AtspiDesktopSelection selection;
-        const std::optional<int> count = selection.TrySelectedCount();
+        const std::optional<int> count = selection.TrySelectedCount(true);
         Say(count ? QString::number(*count) : QStringLiteral("none"));
         return count ? 0 : 1;
     }

@@ -3,6 +3,7 @@
 #include <QDBusArgument>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
+#include <QDBusPendingCallWatcher>
 #include <QDBusVariant>
 #include <QDateTime>
 #include <QVariant>
@@ -79,21 +80,50 @@ QString Name(QDBusConnection& bus, const Ref& node) {
 
 }  // namespace
 
-AtspiDesktopSelection::AtspiDesktopSelection() = default;
+AtspiDesktopSelection::AtspiDesktopSelection() : replies_(std::make_unique<QObject>()) {}
 
-bool AtspiDesktopSelection::Connect() {
-    if (bus_ && bus_->isConnected()) return true;
-    QDBusConnection session = QDBusConnection::sessionBus();
-    if (!session.isConnected()) return false;
+AtspiDesktopSelection::~AtspiDesktopSelection() = default;
+
+namespace {
+QDBusMessage AddressRequest() {
     // The accessibility bus is a bus of its own; the session bus tells its address.
-    QDBusMessage msg = QDBusMessage::createMethodCall(
+    return QDBusMessage::createMethodCall(
         QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
         QStringLiteral("org.a11y.Bus"), QStringLiteral("GetAddress"));
-    const QDBusMessage reply = session.call(msg, QDBus::Block, 2000);
-    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return false;
-    const QString address = reply.arguments().front().toString();
-    if (address.isEmpty()) return false;
-    QDBusConnection bus = QDBusConnection::connectToBus(address, QStringLiteral("finnwick-atspi"));
+}
+}  // namespace
+
+void AtspiDesktopSelection::Prepare() {
+    if (preparing_ || !address_.isEmpty()) return;
+    QDBusConnection session = QDBusConnection::sessionBus();
+    if (!session.isConnected()) return;
+    preparing_ = true;
+    auto* pending =
+        new QDBusPendingCallWatcher(session.asyncCall(AddressRequest(), 5000), replies_.get());
+    QObject::connect(pending, &QDBusPendingCallWatcher::finished, replies_.get(), [this, pending] {
+        preparing_ = false;
+        const QDBusMessage reply = pending->reply();
+        if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty())
+            address_ = reply.arguments().front().toString();
+        pending->deleteLater();
+    });
+}
+
+bool AtspiDesktopSelection::Connect(bool wait) {
+    if (bus_ && bus_->isConnected()) return true;
+    if (address_.isEmpty()) {
+        if (!wait) {
+            Prepare();
+            return false;
+        }
+        QDBusConnection session = QDBusConnection::sessionBus();
+        if (!session.isConnected()) return false;
+        const QDBusMessage reply = session.call(AddressRequest(), QDBus::Block, 5000);
+        if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return false;
+        address_ = reply.arguments().front().toString();
+        if (address_.isEmpty()) return false;
+    }
+    QDBusConnection bus = QDBusConnection::connectToBus(address_, QStringLiteral("finnwick-atspi"));
     if (!bus.isConnected()) return false;
     bus_ = bus;
     return true;
@@ -136,11 +166,11 @@ std::optional<int> AtspiDesktopSelection::ReadSelectedCount(const Node& node) {
     return count;
 }
 
-std::optional<int> AtspiDesktopSelection::TrySelectedCount() {
+std::optional<int> AtspiDesktopSelection::TrySelectedCount(bool wait) {
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     if (now < retryAfterMs_) return std::nullopt;
-    if (!Connect()) {
-        retryAfterMs_ = now + kRetryDelayMs;
+    if (!Connect(wait)) {
+        if (!preparing_) retryAfterMs_ = now + kRetryDelayMs;
         return std::nullopt;
     }
     // A cached node goes stale when the desktop manager restarts: look it up again once.
@@ -159,7 +189,7 @@ int AtspiDesktopSelection::SelectedCount() {
 
 QStringList AtspiDesktopSelection::DescribeTree(int maxNodes) {
     QStringList out;
-    if (!Connect()) return {QStringLiteral("no accessibility bus")};
+    if (!Connect(true)) return {QStringLiteral("no accessibility bus")};
     const std::optional<Node> app = FindDesktopApp();
     if (!app) return {QStringLiteral("no desktop manager on the accessibility bus")};
     struct Item {

@@ -20,6 +20,7 @@ DesktopDoubleClickWatcher::DesktopDoubleClickWatcher(QObject* parent) : QObject(
     X11EventSource* events = X11EventSource::Instance();
     if (!events || !events->HasRawButtons()) return;
     watching_ = true;
+    selection_.Prepare();
     connect(events, &X11EventSource::rawButton, this, &DesktopDoubleClickWatcher::OnRawButton);
 }
 

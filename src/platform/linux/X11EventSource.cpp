@@ -68,6 +68,7 @@ X11EventSource::X11EventSource(xcb_connection_t* connection, QObject* parent)
         }
         free(version);
     }
+    ReadButtonMapping();
     xcb_flush(c);
 
     notifier_ = new QSocketNotifier(xcb_get_file_descriptor(c), QSocketNotifier::Read, this);
@@ -79,6 +80,17 @@ X11EventSource::~X11EventSource() {
     xcb_disconnect(connection_);
 }
 
+void X11EventSource::ReadButtonMapping() {
+    xcb_get_pointer_mapping_reply_t* r =
+        xcb_get_pointer_mapping_reply(connection_, xcb_get_pointer_mapping(connection_), nullptr);
+    buttonMapping_.clear();
+    if (r) {
+        const uint8_t* map = xcb_get_pointer_mapping_map(r);
+        buttonMapping_.assign(map, map + xcb_get_pointer_mapping_map_length(r));
+    }
+    free(r);
+}
+
 void X11EventSource::WatchWindow(std::uint32_t window) {
     const uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
     xcb_change_window_attributes(connection_, window, XCB_CW_EVENT_MASK, &mask);
@@ -88,6 +100,10 @@ void X11EventSource::WatchWindow(std::uint32_t window) {
 void X11EventSource::ReadEvents() {
     const WindowId root = RootWindow();
     bool stackChanged = false;
+    if (xcb_connection_has_error(connection_)) {
+        notifier_->setEnabled(false);  // the server is gone: nothing more will come
+        return;
+    }
     while (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) {
         const uint8_t type = event->response_type & 0x7f;
         switch (type) {
@@ -105,6 +121,11 @@ void X11EventSource::ReadEvents() {
             case XCB_REPARENT_NOTIFY:
                 stackChanged = true;
                 break;
+            case XCB_MAPPING_NOTIFY:
+                if (reinterpret_cast<xcb_mapping_notify_event_t*>(event)->request ==
+                    XCB_MAPPING_POINTER)
+                    ReadButtonMapping();
+                break;
             case XCB_PROPERTY_NOTIFY: {
                 auto* e = reinterpret_cast<xcb_property_notify_event_t*>(event);
                 if (e->window == root && e->atom == activeWindowAtom_)
@@ -117,8 +138,10 @@ void X11EventSource::ReadEvents() {
                     (ge->event_type == XCB_INPUT_RAW_BUTTON_PRESS ||
                      ge->event_type == XCB_INPUT_RAW_BUTTON_RELEASE)) {
                     auto* raw = reinterpret_cast<xcb_input_raw_button_press_event_t*>(event);
-                    emit rawButton(ge->event_type == XCB_INPUT_RAW_BUTTON_PRESS,
-                                   static_cast<int>(raw->detail), raw->time);
+                    int button = static_cast<int>(raw->detail);
+                    if (button >= 1 && button <= static_cast<int>(buttonMapping_.size()))
+                        button = buttonMapping_[button - 1];
+                    emit rawButton(ge->event_type == XCB_INPUT_RAW_BUTTON_PRESS, button, raw->time);
                 }
                 break;
             }

@@ -7,6 +7,7 @@
 
 #include <QObject>
 #include <cstdint>
+#include <vector>
 
 class QSocketNotifier;
 struct xcb_connection_t;
@@ -31,12 +32,14 @@ signals:
     void stackingChanged();
     void activeWindowChanged(std::uint32_t window);
     void compositingChanged(bool compositing);
-    // Physical button numbers; serverTime in milliseconds of the X server clock.
+    // Logical button numbers (1 = primary, also for a left-handed mouse); serverTime in
+    // milliseconds of the X server clock.
     void rawButton(bool pressed, int button, std::uint32_t serverTime);
 
 private:
     explicit X11EventSource(xcb_connection_t* connection, QObject* parent);
     void ReadEvents();
+    void ReadButtonMapping();
 
     xcb_connection_t* connection_;
     QSocketNotifier* notifier_ = nullptr;
@@ -44,6 +47,7 @@ private:
     std::uint8_t xfixesFirstEvent_ = 0;
     std::uint32_t compositorSelection_ = 0;
     std::uint32_t activeWindowAtom_ = 0;
+    std::vector<std::uint8_t> buttonMapping_;  // physical button - 1 -> logical button
 };
 
 }  // namespace platform::x11
