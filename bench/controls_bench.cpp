@@ -84,6 +84,50 @@ void BM_ClockStep1000Timers(benchmark::State& state) {
 }
 BENCHMARK(BM_ClockStep1000Timers)->Arg(0)->Arg(50);
 
+// One animation tick of an aquarium on a shown host: the clock step advances the frame of
+// range(0) fish and moves each by one pixel (allocations counted in the step only), then
+// the event loop hands the collected repaint areas to Qt.
+void BM_AquariumTick(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    double now = 1000.0;
+    TAniThreadScope scope([&now] { return now; });
+    const QImage strip = MakeStrip();
+    TControlHost host;
+    host.resize(1920, 1080);
+    host.show();
+    std::vector<std::unique_ptr<TXTimer>> swims;
+    for (int i = 0; i < n; ++i) {
+        auto* root = new TXControl;
+        root->SetBounds(static_cast<float>((i * 157) % 1700), static_cast<float>((i * 89) % 950),
+                        kFrameW, kFrameH);
+        host.AddControl(root);
+        auto* image = new TXAnimateImage;
+        image->SetParent(root);
+        image->SetBitmap(strip);
+        image->SetFrameCount(kFrames);
+        image->SetBounds(0, 0, kFrameW, kFrameH);
+        image->SetInterval(10);
+        image->SetPlay(true);
+        auto swim = std::make_unique<TXTimer>();
+        swim->SetInterval(0);
+        swim->OnTimer = [root](TXTimer*) { root->SetX(root->X() + 1); };
+        swim->SetEnabled(true);
+        swims.push_back(std::move(swim));
+    }
+    QCoreApplication::processEvents();
+    long allocations = 0;
+    for (auto _ : state) {
+        now += 0.010;
+        const long before = gAllocations.load();
+        AniThread->Step();
+        allocations += gAllocations.load() - before;
+        QCoreApplication::processEvents();
+    }
+    state.counters["allocs_per_step"] =
+        static_cast<double>(allocations) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_AquariumTick)->Arg(10)->Arg(50)->Unit(benchmark::kMicrosecond);
+
 // ---- frame painting -----------------------------------------------------------------------
 
 // Painting one frame of a 20-frame strip of 200 x 100 frames through the host (the area of

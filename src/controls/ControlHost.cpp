@@ -7,6 +7,7 @@
 #include <algorithm>
 
 TControlHost::TControlHost(QWidget* parent) : QWidget(parent) {
+    FDirtyRects.reserve(256);
     FRegionTimer.setSingleShot(true);
     FRegionTimer.setInterval(0);
     connect(&FRegionTimer, &QTimer::timeout, this, &TControlHost::UpdateInputRegion);
@@ -60,8 +61,33 @@ void TControlHost::ControlDestroyed(TVisualControl* control) {
 }
 
 void TControlHost::InvalidateRect(const QRectF& rect) {
-    if (FDestroying || rect.isEmpty()) return;
-    update(rect.toAlignedRect());
+    if (FDestroying || rect.isEmpty() || !isVisible()) return;  // shown widgets paint whole
+    FDirtyRects.push_back(rect.toAlignedRect());
+    if (FFlushPending) return;
+    FFlushPending = true;
+    QMetaObject::invokeMethod(this, &TControlHost::FlushDirtyRects, Qt::QueuedConnection);
+}
+
+void TControlHost::FlushDirtyRects() {
+    FFlushPending = false;
+    if (FDirtyRects.empty()) return;
+    // A moving fish leaves two overlapping rectangles: repaint them as one.
+    for (std::size_t i = 0; i < FDirtyRects.size(); ++i) {
+        for (std::size_t j = i + 1; j < FDirtyRects.size();) {
+            if (FDirtyRects[i].intersects(FDirtyRects[j])) {
+                FDirtyRects[i] |= FDirtyRects[j];
+                FDirtyRects[j] = FDirtyRects.back();
+                FDirtyRects.pop_back();
+                j = i + 1;
+            } else {
+                ++j;
+            }
+        }
+    }
+    QRegion region;
+    for (const QRect& r : FDirtyRects) region += r;
+    FDirtyRects.clear();
+    update(region);
 }
 
 // ---- painting ---------------------------------------------------------------------------

@@ -43,7 +43,9 @@ public:
     // Called (soon after, once per burst of changes) when InputRegion() changes.
     std::function<void(const QRegion&)> OnInputRegionChanged;
 
-    // Repaints a host rectangle; the controls call it with their old and new places.
+    // Repaints a host rectangle; the controls call it with their old and new places. The
+    // rectangles of one clock step are collected and handed to Qt together, so that a step
+    // does not allocate for each of them.
     virtual void InvalidateRect(const QRectF& rect);
     // The controls call it when their shapes or visibility changed.
     void ShapeChanged();
@@ -65,6 +67,7 @@ private:
                                 const QPointF& pos) const;
     void Press(QMouseEvent* event, bool doubleClick);
     void UpdateInputRegion();
+    void FlushDirtyRects();
 
     std::vector<TVisualControl*> FControls;
     QPointer<TVisualControl> FCaptured;
@@ -72,4 +75,6 @@ private:
     bool FDestroying = false;
     QRegion FInputRegion;
     QTimer FRegionTimer;
+    std::vector<QRect> FDirtyRects;
+    bool FFlushPending = false;
 };
