@@ -21,17 +21,28 @@ _h_wait() {  # _h_wait SECONDS CMD... : poll until CMD succeeds
     done
 }
 
-_h_bg() {  # _h_bg NAME CMD... : start in the background, remember the pid
+_h_bg() {  # _h_bg NAME CMD... : start in the background, remember the pid (also in NAME.pid)
     "${@:2}" > "$H_DIR/$1.log" 2>&1 &
     echo $! >> "$H_DIR/pids"
+    echo $! > "$H_DIR/$1.pid"
 }
+
+harness_has_desktop_manager() { "$FW_PROBE" desktop | grep -q class=Pcmanfm; }
 
 # harness_track PID: have harness_stop end a process the test started itself.
 harness_track() { echo "$1" >> "$H_DIR/pids"; }
 
 harness_start() {
-    local geom=${1:-1280x800x24} comp=${2:-picom}
     [ -x "$FW_PROBE" ] || { echo "harness: FW_PROBE not set to the probe program" >&2; return 1; }
+    # a loaded machine can make one start miss its time limits; one more try
+    _h_start_once "$@" && return 0
+    echo "harness: start failed, trying once more" >&2
+    harness_stop
+    _h_start_once "$@"
+}
+
+_h_start_once() {
+    local geom=${1:-1280x800x24} comp=${2:-picom}
     H_DIR=$(mktemp -d "${TMPDIR:-/tmp}/fw-e2e.XXXXXX")
     export HOME=$H_DIR/home XDG_RUNTIME_DIR=$H_DIR/run
     export XDG_CONFIG_HOME=$HOME/.config XDG_CACHE_HOME=$HOME/.cache XDG_DATA_HOME=$HOME/.local/share
@@ -63,7 +74,7 @@ harness_start() {
     if [ "$comp" != none ]; then _h_wait 15 "$FW_PROBE" compositing || return 1; fi
     _h_wait 15 "$FW_PROBE" tray || return 1
     if [ "${FW_DESKTOP_MGR:-pcmanfm}" = pcmanfm ]; then
-        _h_wait 20 "$FW_PROBE" desktop || return 1
+        _h_wait 20 harness_has_desktop_manager || return 1
         sleep 0.5  # let pcmanfm draw its icons
     fi
     echo "harness: DISPLAY=$DISPLAY dir=$H_DIR"
@@ -73,11 +84,17 @@ harness_stop() {
     [ -n "$H_DIR" ] || return 0
     # reverse order, by pid only
     tac "$H_DIR/pids" | while read -r p; do kill "$p" 2> /dev/null; done
-    sleep 0.3
+    local p tries=0
+    while [ $tries -lt 20 ]; do  # up to 2 s to end
+        local alive=0
+        while read -r p; do kill -0 "$p" 2> /dev/null && alive=1; done < "$H_DIR/pids"
+        [ $alive = 0 ] && break
+        sleep 0.1
+        tries=$((tries + 1))
+    done
     tac "$H_DIR/pids" | while read -r p; do kill -0 "$p" 2> /dev/null && kill -KILL "$p" 2> /dev/null; done
     # daemons D-Bus activated for this session (AT-SPI bus launcher and registry) carry our
     # marker and are orphans by now: end only those
-    local p
     for p in $(grep -lz "^FW_HARNESS_DIR=$H_DIR\$" /proc/[0-9]*/environ 2> /dev/null | cut -d/ -f3); do
         [ "$(awk '{print $4}' "/proc/$p/stat" 2> /dev/null)" = 1 ] && kill "$p" 2> /dev/null
     done

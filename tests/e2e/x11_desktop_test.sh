@@ -176,6 +176,14 @@ case_covered() {
     check "normal window above the cover" 'near "$(pixel 850 600)" 40,40,200'
     check "desktop < cover < normal window" 'ordered "class=Pcmanfm" "client=$HOST_WIN " "client=$NORMAL_WIN "'
     check "skipped by taskbar and pager" 'xprop -id $HOST_WIN _NET_WM_STATE | grep -q SKIP_TASKBAR.*SKIP_PAGER'
+    # a restarted desktop manager maps its window anew: the cover goes back above it
+    kill "$(cat "$H_DIR/desktop.pid")"
+    _h_wait 10 sh -c '! "$FW_PROBE" desktop | grep -q class=Pcmanfm'
+    GTK_MODULES=gail:atk-bridge _h_bg desktop pcmanfm --desktop
+    _h_wait 15 harness_has_desktop_manager
+    sleep 1
+    eventually "icons still covered after the desktop manager restarted" 'near "$(pixel 60 30)" 0,128,128'
+    check "desktop < cover < normal window after the restart" 'ordered "class=Pcmanfm" "client=$HOST_WIN " "client=$NORMAL_WIN "'
 }
 
 case_wallpaper_pcmanfm() {

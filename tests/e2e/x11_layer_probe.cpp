@@ -1,6 +1,6 @@
 // Drives the X11 desktop layer for the end-to-end tests and reports what it sees, one line per
 // fact on stdout. Commands:
-//   compositing | tray | desktop     exit 0 when a compositor / tray / desktop manager runs
+//   compositing | tray | desktop     exit 0 when a compositor / tray / desktop window is there
 //   stack                            top-level windows, bottom to top
 //   active                           the active window
 //   selected | atspi-tree            selected desktop icons over AT-SPI / the tree read
@@ -251,11 +251,15 @@ int main(int argc, char** argv) {
     }
     if (command == QLatin1String("compositing")) return IsCompositing() ? 0 : 1;
     if (command == QLatin1String("tray")) return SelectionOwned("_NET_SYSTEM_TRAY_S0") ? 0 : 1;
-    if (command == QLatin1String("desktop")) {
-        const WindowId desktop = FindDesktopManagerWindow();
-        if (!desktop) return 1;
-        Say(QStringLiteral("%1 class=%2").arg(Hex(desktop), WindowClass(desktop)));
-        return 0;
+    if (command == QLatin1String("desktop")) {  // every window of the desktop type
+        int found = 0;
+        for (WindowId top : TopLevelWindows()) {
+            const WindowId client = ClientWindowOf(top);
+            if (!IsDesktopTypeWindow(client)) continue;
+            Say(QStringLiteral("%1 class=%2").arg(Hex(client), WindowClass(client)));
+            ++found;
+        }
+        return found ? 0 : 1;
     }
     if (command == QLatin1String("stack")) return PrintStack();
     if (command == QLatin1String("active")) {
