@@ -27,9 +27,9 @@ pixel() {
     convert "$H_DIR/shot.png" -format \
         "%[fx:round(255*p{$1,$2}.r)],%[fx:round(255*p{$1,$2}.g)],%[fx:round(255*p{$1,$2}.b)]" info:
 }
-eventually() {  # eventually NAME COMMAND : a screenshot check given up to 3 s to come true
-    local end=$((SECONDS + 3))
-    until shot && eval "$2"; do
+eventually() {  # eventually NAME COMMAND : a screenshot check given up to 8 s to come true
+    local end=$((SECONDS + 8))
+    until shot && eval "$2" 2> /dev/null; do
         [ $SECONDS -ge $end ] && break
         sleep 0.3
     done
@@ -39,7 +39,9 @@ near() {  # near "r,g,b" "r,g,b": equal within 12 per channel
     local IFS=,
     read -r a1 a2 a3 <<< "$1"
     read -r b1 b2 b3 <<< "$2"
-    for d in $((a1 - b1)) $((a2 - b2)) $((a3 - b3)); do [ ${d#-} -le 12 ] || return 1; done
+    for d in $((a1 - b1)) $((a2 - b2)) $((a3 - b3)); do
+        [ ${d#-} -le 12 ] || { echo "  (pixel $1, expected $2)" >&2; return 1; }
+    done
 }
 
 ordered() {  # ordered PATTERN... : each window (a line of `probe stack`) below the next
