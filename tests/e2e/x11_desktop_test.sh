@@ -1,7 +1,8 @@
 #!/bin/bash
 # End-to-end checks of the X11 desktop layer on a virtual desktop, one scenario per run:
 #   x11_desktop_test.sh stacking|passthrough|dblclick|covered|wallpaper_pcmanfm|wallpaper_root|no_compositor
-# FW_PROBE names the x11_layer_probe program. Exit 77 when the desktop programs are missing.
+# FW_PROBE names the x11_layer_probe program; FW_COMPOSITOR=none|xcompmgr replaces picom where
+# a scenario does not choose. Exit 77 when the desktop programs are missing.
 here=$(cd "$(dirname "$0")" && pwd)
 for tool in Xvfb openbox picom tint2 pcmanfm dbus-launch xdotool import convert wmctrl xprop; do
     command -v $tool > /dev/null || { echo "skipped: $tool is not installed"; exit 77; }
@@ -89,7 +90,7 @@ check_wall_pixels() {
 }
 
 case_stacking() {
-    harness_start 1280x800x24 picom || return 1
+    harness_start 1280x800x24 "${FW_COMPOSITOR:-picom}" || return 1
     desktop_icons
     start_host shown --fish 400,300,120,80 || return 1
     start_normal 700,500,300,200
@@ -112,7 +113,7 @@ case_stacking() {
 }
 
 case_passthrough() {
-    harness_start 1280x800x24 picom || return 1
+    harness_start 1280x800x24 "${FW_COMPOSITOR:-picom}" || return 1
     desktop_icons
     start_host shown --fish 400,300,120,80 || return 1
     xdotool mousemove 450 330 click 1
@@ -128,7 +129,7 @@ case_passthrough() {
 }
 
 case_dblclick() {
-    harness_start 1280x800x24 picom || return 1
+    harness_start 1280x800x24 "${FW_COMPOSITOR:-picom}" || return 1
     desktop_icons
     start_host shown --fish 400,300,120,80 || return 1
     start_normal 700,500,300,200  # active: the first press must activate the desktop
@@ -165,10 +166,10 @@ case_dblclick() {
 }
 
 case_covered() {
-    harness_start 1280x800x24 picom || return 1
+    harness_start 1280x800x24 "${FW_COMPOSITOR:-picom}" || return 1
     desktop_icons
     shot
-    check "icons visible before" '! near "$(pixel 60 30)" 0,128,128'
+    check "icons visible before" '! near "$(pixel 60 30)" 0,128,128 2> /dev/null'
     start_host covered --color 0,128,128 --fish 400,300,120,80 || return 1
     start_normal 700,500,300,200
     shot
@@ -189,7 +190,7 @@ case_covered() {
 }
 
 case_wallpaper_pcmanfm() {
-    harness_start 1280x800x24 picom || return 1
+    harness_start 1280x800x24 "${FW_COMPOSITOR:-picom}" || return 1
     make_wall "$H_DIR/wall.png"
     "$FW_PROBE" wallpaper "$H_DIR/wall.png" 10 | tee "$H_DIR/wallpaper.out"
     check "setter reports success" 'grep -q "ok=1" "$H_DIR/wallpaper.out"'
@@ -201,7 +202,7 @@ case_wallpaper_pcmanfm() {
 }
 
 case_wallpaper_root() {
-    FW_DESKTOP_MGR=none harness_start 1280x800x24 picom || return 1
+    FW_DESKTOP_MGR=none harness_start 1280x800x24 "${FW_COMPOSITOR:-picom}" || return 1
     make_wall "$H_DIR/wall.png"
     "$FW_PROBE" wallpaper "$H_DIR/wall.png" 10 | tee "$H_DIR/wallpaper.out"
     check "setter reports success" 'grep -q "ok=1" "$H_DIR/wallpaper.out"'
@@ -229,7 +230,7 @@ case_no_compositor() {
     check "translucent fish part blends with the wallpaper" 'near "$(pixel 500 330)" 228,20,20'
     check "wallpaper beside the fish, not black" 'near "$(pixel 395 330)" 200,40,40'
     check_wall_pixels
-    check "icons visible" '! near "$(pixel 60 30)" 200,40,40'
+    check "icons visible" '! near "$(pixel 60 30)" 200,40,40 2> /dev/null'
     xdotool mousemove 60 35 click 1
     sleep 0.5
     check "click beside the fish selects a desktop icon" '[ "$("$FW_PROBE" selected)" = 1 ]'
