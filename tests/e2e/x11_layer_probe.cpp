@@ -6,7 +6,7 @@
 //   selected | atspi-tree            selected desktop icons over AT-SPI / the tree read
 //   wallpaper FILE [STYLE]           platform::SetSystemWallpaper on a thread, with its time
 //   normal [X,Y,W,H]                 an ordinary window ("fw-normal")
-//   host shown|covered [--fish X,Y,W,H] [--wall FILE] [--color R,G,B] [--control FILE]
+//   host shown|covered [--fish X,Y,W,H] [--wall FILE] [--color R,G,B] [--control FILE] [--move]
 //        a host window as the aquarium uses it, with one opaque square fish; hides and shows
 //        itself on a desktop double click; the double-click check is off while FILE exists.
 #include "platform/Platform.h"
@@ -198,6 +198,18 @@ int RunHost(QApplication& app, const QStringList& args) {
             host.hide();
         }
     });
+    // --move: the fish swims one pixel every 10 ms, as the aquarium's fish do
+    QTimer swim;
+    if (args.contains(QLatin1String("--move"))) {
+        QObject::connect(&swim, &QTimer::timeout, [&] {
+            const QRect old = host.fish;
+            host.fish.translate(1, 0);
+            if (host.fish.left() > screen.width()) host.fish.moveLeft(-host.fish.width());
+            desktop.SetFishRegion(QRegion(host.fish));
+            host.update(old.united(host.fish));
+        });
+        swim.start(10);
+    }
     const QString control = value("--control");
     QTimer controlTimer;
     if (!control.isEmpty()) {
