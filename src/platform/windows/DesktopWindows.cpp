@@ -162,11 +162,14 @@ LRESULT HostWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, 
                     PushToBottom(window);
                     placingAtBottom = false;
                 }
-                // The change under way (an activation raising the window, say) would
-                // otherwise undo the move: it goes to the bottom as well.
+                // The change under way would otherwise undo the move: it goes to the bottom
+                // as well, and without activating (an activating change always raises the
+                // window under Wine).
                 auto* position = reinterpret_cast<WINDOWPOS*>(lParam);
-                if (position && !(position->flags & SWP_NOZORDER))
-                    position->hwndInsertAfter = HWND_BOTTOM;
+                if (position) {
+                    if (!(position->flags & SWP_NOZORDER)) position->hwndInsertAfter = HWND_BOTTOM;
+                    position->flags |= SWP_NOACTIVATE;
+                }
                 return 0;
             }
             case WM_ACTIVATE:

@@ -2,8 +2,10 @@
 
 #include <windows.h>
 
+// wininet.h first: shlobj.h declares IActiveDesktop only after it.
+#include <wininet.h>
+
 #include <shlobj.h>
-#include <wininet.h>  // declares what shlobj.h needs for IActiveDesktop
 
 #include "platform/Platform.h"
 #include "platform/windows/WinText.h"
@@ -35,7 +37,8 @@ bool SetThroughSystemParameters(const std::wstring& path, int style) {
     HKEY key = nullptr;
     if (RegCreateKeyExW(HKEY_CURRENT_USER, L"Control Panel\\Desktop", 0, nullptr, 0, KEY_SET_VALUE,
                         nullptr, &key, nullptr) == ERROR_SUCCESS) {
-        const std::wstring styleText = std::to_wstring(style);
+        // Tiling is a stretch style of 0 with the tile flag set.
+        const std::wstring styleText = std::to_wstring(style == 1 ? 0 : style);
         const std::wstring tileText = style == 1 ? L"1" : L"0";
         RegSetValueExW(key, L"WallpaperStyle", 0, REG_SZ,
                        reinterpret_cast<const BYTE*>(styleText.c_str()),
