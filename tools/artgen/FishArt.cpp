@@ -274,9 +274,9 @@ void PaintJellyfish(QPainter& p, const FishSpec& fish, double phase) {
     }
     bell.closeSubpath();
     QRadialGradient g(QPointF(0, -bh * 0.55), bw * 1.25);
-    g.setColorAt(0, WithAlpha(fish.side.lighter(125), 0.95));
-    g.setColorAt(0.6, WithAlpha(fish.side, 0.85));
-    g.setColorAt(1, WithAlpha(fish.side.darker(115), 0.7));
+    g.setColorAt(0, WithAlpha(fish.side.lighter(125), 1.0));
+    g.setColorAt(0.72, WithAlpha(fish.side, 1.0));
+    g.setColorAt(1, WithAlpha(fish.side.darker(115), 0.82));
     p.fillPath(bell, g);
     p.save();
     p.setClipPath(bell, Qt::IntersectClip);

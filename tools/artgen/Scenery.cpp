@@ -103,16 +103,25 @@ void LightRays(QPainter& p, const QRectF& area, Random& rng, int count, const QC
 }
 
 void SurfaceShimmer(QPainter& p, const QRectF& band, Random& rng, const QColor& color) {
-    p.setPen(Qt::NoPen);
-    const int n = 160;
+    // the underside of the waves: a bright glow with a net of short rippling highlights
+    QLinearGradient glow(0, band.top(), 0, band.bottom());
+    glow.setColorAt(0, Alpha(color, color.alphaF() * 0.8));
+    glow.setColorAt(1, Alpha(color, 0));
+    p.fillRect(band, glow);
+    p.setBrush(Qt::NoBrush);
+    const int n = 260;
     for (int i = 0; i < n; ++i) {
+        const double depth = std::pow(rng.Unit(), 1.6);
         const double x = band.left() + rng.Unit() * band.width();
-        const double y = band.top() + std::pow(rng.Unit(), 1.8) * band.height();
-        const double w =
-            band.width() * rng.Range(0.01, 0.05) * (1.0 - (y - band.top()) / band.height() * 0.6);
-        const double h = w * rng.Range(0.12, 0.3);
-        p.setBrush(Alpha(color, color.alphaF() * rng.Range(0.3, 1.0)));
-        p.drawEllipse(QPointF(x, y), w, h);
+        const double y = band.top() + depth * band.height();
+        const double w = band.width() * rng.Range(0.008, 0.03) * (1.0 - depth * 0.6);
+        const double h = w * rng.Range(0.15, 0.3);
+        QPen pen(Alpha(color, color.alphaF() * rng.Range(0.4, 1.0) * (1.0 - depth * 0.7)),
+                 rng.Range(1.5, 4.0) * (1.0 - depth * 0.5));
+        pen.setCapStyle(Qt::RoundCap);
+        p.setPen(pen);
+        const int start = rng.Below(360);
+        p.drawArc(QRectF(x - w, y - h, 2 * w, 2 * h), start * 16, rng.Range(90, 220) * 16);
     }
 }
 
@@ -206,6 +215,15 @@ void SandFloor(QPainter& p, const QPainterPath& floor, const QRectF& r, Random& 
     p.restore();
 }
 
+void FloorHaze(QPainter& p, const QPainterPath& floor, const QColor& water, double reach) {
+    const QRectF fb = floor.boundingRect();
+    QLinearGradient g(0, fb.top(), 0, fb.top() + reach);
+    g.setColorAt(0, Alpha(water, 0.85));
+    g.setColorAt(0.35, Alpha(water, 0.35));
+    g.setColorAt(1, Alpha(water, 0));
+    p.fillPath(floor, g);
+}
+
 void Pebbles(QPainter& p, Random& rng, const QPainterPath& floor, const QRectF& area, int count,
              double minR, double maxR, const QVector<QColor>& colors) {
     p.save();
@@ -288,8 +306,9 @@ void Rock(QPainter& p, Random& rng, QPointF base, double w, double h, const QCol
             const double x = br.left() + rng.Unit() * br.width();
             const double y = br.top() + std::pow(rng.Unit(), 2.0) * br.height() * 0.5;
             const double r = rng.Range(2.0, std::max(3.0, w / 28));
-            p.setBrush(Alpha(rng.Chance(0.5) ? moss : moss.lighter(130), rng.Range(0.35, 0.8)));
-            p.drawEllipse(QPointF(x, y), r * 1.4, r);
+            const QColor tone = rng.Chance(0.5) ? moss : Mix(moss, color, 0.5);
+            p.setBrush(Alpha(tone, rng.Range(0.2, 0.55)));
+            p.drawEllipse(QPointF(x, y), r * 1.4, r * 0.8);
         }
     }
     QLinearGradient foot(0, br.bottom() - h * 0.35, 0, br.bottom());
@@ -423,24 +442,24 @@ void Anemone(QPainter& p, Random& rng, QPointF base, double size, const QColor& 
     // column
     QPainterPath column;
     column.moveTo(base.x() - size * 0.28, base.y());
-    column.cubicTo(base.x() - size * 0.25, base.y() - size * 0.3, base.x() - size * 0.3,
-                   base.y() - size * 0.35, base.x() - size * 0.34, base.y() - size * 0.42);
-    column.lineTo(base.x() + size * 0.34, base.y() - size * 0.42);
-    column.cubicTo(base.x() + size * 0.3, base.y() - size * 0.35, base.x() + size * 0.25,
-                   base.y() - size * 0.3, base.x() + size * 0.28, base.y());
+    column.cubicTo(base.x() - size * 0.25, base.y() - size * 0.12, base.x() - size * 0.3,
+                   base.y() - size * 0.16, base.x() - size * 0.34, base.y() - size * 0.22);
+    column.lineTo(base.x() + size * 0.34, base.y() - size * 0.22);
+    column.cubicTo(base.x() + size * 0.3, base.y() - size * 0.16, base.x() + size * 0.25,
+                   base.y() - size * 0.12, base.x() + size * 0.28, base.y());
     column.closeSubpath();
     QLinearGradient cg(base.x() - size * 0.3, 0, base.x() + size * 0.3, 0);
     cg.setColorAt(0, body.darker(160));
     cg.setColorAt(0.4, body.lighter(120));
     cg.setColorAt(1, body.darker(180));
     p.fillPath(column, cg);
-    const QPointF top(base.x(), base.y() - size * 0.4);
-    const int n = 46;
-    for (int layer = 0; layer < 2; ++layer) {
+    const QPointF top(base.x(), base.y() - size * 0.2);
+    const int n = 60;
+    for (int layer = 0; layer < 3; ++layer) {
         for (int i = 0; i < n; ++i) {
             const double f = (i + rng.Unit() * 0.5) / n;
             const double a = -Pi + f * Pi + rng.Range(-0.1, 0.1);
-            const double len = size * rng.Range(0.45, 0.7) * (layer == 0 ? 1.0 : 0.8);
+            const double len = size * rng.Range(0.45, 0.7) * (1.0 - 0.15 * layer);
             const QPointF start = top + QPointF((f - 0.5) * size * 0.6, 0);
             QVector<QPointF> spine;
             const double curl = rng.Range(-0.6, 0.6);
@@ -450,7 +469,9 @@ void Anemone(QPainter& p, Random& rng, QPointF base, double size, const QColor& 
             }
             QPainterPath tentacle = TaperedRibbon(spine, size * 0.055, size * 0.02);
             QLinearGradient g(start, spine.last());
-            const QColor shade = layer == 0 ? body.darker(125) : body;
+            const QColor shade = layer == 0   ? body.darker(135)
+                                 : layer == 1 ? body
+                                              : body.lighter(110);
             g.setColorAt(0, shade);
             g.setColorAt(0.75, Mix(shade, tip, 0.7));
             g.setColorAt(1, tip.lighter(115));
@@ -501,35 +522,76 @@ void Kelp(QPainter& p, Random& rng, QPointF base, double height, const QColor& d
     p.setPen(RoundPen(dark.darker(130), height * 0.012));
     p.drawPath(SmoothOpenPath(stipe));
     // blades, alternating sides, each hanging from a small gas bladder
-    const int blades = 14 + rng.Below(6);
+    const int blades = 24 + rng.Below(8);
     for (int i = 0; i < blades; ++i) {
-        const double t = 0.08 + 0.9 * i / blades + rng.Range(-0.01, 0.01);
+        const double t = 0.06 + 0.92 * i / blades + rng.Range(-0.01, 0.01);
         const int idx = std::min(13, static_cast<int>(t * 14));
         const QPointF a = stipe[idx], b = stipe[idx + 1];
         const QPointF at = a + (b - a) * (t * 14 - idx);
         const double side = (i % 2 == 0) ? 1.0 : -1.0;
-        const double len = height * rng.Range(0.12, 0.2);
-        const double ang = -Pi / 2 + side * rng.Range(0.5, 1.0) + sway * 0.2;
+        const double len = height * rng.Range(0.1, 0.16);
+        const double ang = -Pi / 2 + side * rng.Range(0.45, 0.85);
+        const double wave = rng.Range(0, 2 * Pi);
         QVector<QPointF> spine;
-        for (int s = 0; s <= 6; ++s) {
-            const double u = s / 6.0;
-            spine.append(Polar(at, ang + side * 0.5 * u * u, len * u) +
-                         QPointF(0, len * 0.25 * u * u));
+        for (int s = 0; s <= 8; ++s) {
+            const double u = s / 8.0;
+            // the blade leans with the current and ripples along its length
+            spine.append(Polar(at, ang + side * 0.3 * u, len * u) +
+                         QPointF(sway * len * 0.35 * u * u + len * 0.04 * std::sin(u * 8 + wave),
+                                 len * 0.12 * u * u));
         }
-        QPainterPath blade = TaperedRibbon(spine, len * 0.22, len * 0.04);
+        QPainterPath blade = TaperedRibbon(spine, len * 0.16, len * 0.03);
         QLinearGradient g(at, spine.last());
-        const QColor c = Mix(dark, light, rng.Range(0.2, 0.8));
-        g.setColorAt(0, Alpha(c.darker(120), 0.95));
-        g.setColorAt(1, Alpha(c.lighter(125), 0.85));
+        const QColor c = Mix(dark, light, rng.Range(0.2, 0.9));
+        g.setColorAt(0, Alpha(c.darker(125), 0.95));
+        g.setColorAt(0.5, Alpha(c, 0.88));
+        g.setColorAt(1, Alpha(c.lighter(130), 0.75));
         p.fillPath(blade, g);
-        p.setPen(QPen(Alpha(light.lighter(140), 0.4), 1.2));
+        p.setPen(QPen(Alpha(c.darker(160), 0.45), 1.0));
+        p.setBrush(Qt::NoBrush);
+        p.drawPath(blade);
+        p.setPen(QPen(Alpha(light.lighter(140), 0.35), 1.0));
         p.drawPath(SmoothOpenPath(spine));
         p.setPen(Qt::NoPen);
         QRadialGradient bladder(at + QPointF(-len * 0.01, -len * 0.015), len * 0.06);
         bladder.setColorAt(0, light.lighter(140));
         bladder.setColorAt(1, dark);
         p.setBrush(bladder);
-        p.drawEllipse(at, len * 0.045, len * 0.045);
+        p.drawEllipse(at, len * 0.04, len * 0.04);
+    }
+}
+
+void SwordPlant(QPainter& p, Random& rng, QPointF base, double size, const QColor& dark,
+                const QColor& light) {
+    const int leaves = 9 + rng.Below(5);
+    for (int i = 0; i < leaves; ++i) {
+        const double f = (i + 0.5) / leaves;
+        const double ang = -Pi / 2 + (f - 0.5) * 2.2 + rng.Range(-0.1, 0.1);
+        const double len = size * rng.Range(0.7, 1.0) * (1.0 - 0.35 * std::abs(f - 0.5));
+        QVector<QPointF> spine;
+        for (int s = 0; s <= 8; ++s) {
+            const double u = s / 8.0;
+            spine.append(Polar(base, ang, len * u) + QPointF(0, len * 0.35 * u * u));
+        }
+        const QPointF tip = spine.last();
+        QPainterPath leaf;
+        const QPointF mid = spine[4];
+        const QPointF dir = tip - base;
+        const QPointF n = QPointF(-dir.y(), dir.x()) * 0.12;
+        leaf.moveTo(base);
+        leaf.cubicTo(mid + n, spine[6] + n * 0.8, tip);
+        leaf.cubicTo(spine[6] - n * 0.8, mid - n, base);
+        QLinearGradient g(base, tip);
+        const QColor c = Mix(dark, light, rng.Range(0.3, 0.9));
+        g.setColorAt(0, c.darker(150));
+        g.setColorAt(0.5, c);
+        g.setColorAt(1, c.lighter(115));
+        p.fillPath(leaf, g);
+        p.setPen(QPen(Alpha(light.lighter(130), 0.5), 1.2));
+        p.setBrush(Qt::NoBrush);
+        p.drawPath(SmoothOpenPath(spine));
+        p.setPen(QPen(Alpha(dark.darker(150), 0.5), 1.0));
+        p.drawPath(leaf);
     }
 }
 

@@ -36,6 +36,8 @@ void Caustics(QImage& img, const QRect& region, double strength, double scale, c
 QPainterPath FloorPath(const QRectF& r, double topY, double waviness, Random& rng);
 void SandFloor(QPainter& p, const QPainterPath& floor, const QRectF& r, Random& rng,
                const QColor& far, const QColor& near, double rippleStrength);
+// The far edge of the floor fades into the water.
+void FloorHaze(QPainter& p, const QPainterPath& floor, const QColor& water, double reach);
 void Pebbles(QPainter& p, Random& rng, const QPainterPath& floor, const QRectF& area, int count,
              double minR, double maxR, const QVector<QColor>& colors);
 
@@ -53,6 +55,9 @@ void SeaGrass(QPainter& p, Random& rng, QPointF base, double height, int blades,
               const QColor& light, double lean = 0.0);
 void Kelp(QPainter& p, Random& rng, QPointF base, double height, const QColor& dark,
           const QColor& light, double sway);
+// A rosette of long broad leaves (a sword plant).
+void SwordPlant(QPainter& p, Random& rng, QPointF base, double size, const QColor& dark,
+                const QColor& light);
 void StemPlant(QPainter& p, Random& rng, QPointF base, double height, const QColor& dark,
                const QColor& light, double leafSize);
 void Starfish(QPainter& p, Random& rng, QPointF centre, double r, const QColor& color);

@@ -56,7 +56,7 @@ QImage PaintSunlitReef() {
                   {0.75, Hex(0x0f5a92)},
                   {1.0, Hex(0x0b4276)}});
     PaintSoft(p, img.size(), 3, QPainter::CompositionMode_Plus, [&](QPainter& q) {
-        SurfaceShimmer(q, QRectF(0, 0, W, H * 0.08), rng, QColor(255, 255, 255, 90));
+        SurfaceShimmer(q, QRectF(0, 0, W, H * 0.1), rng, QColor(230, 250, 255, 150));
     });
     PaintSoft(p, img.size(), 6, QPainter::CompositionMode_Screen, [&](QPainter& q) {
         LightRays(q, QRectF(-300, 0, W + 600, H * 0.95), rng, 12, QColor(220, 250, 255, 110), 0.14);
@@ -83,9 +83,10 @@ QImage PaintSunlitReef() {
         FanCoral(q, rng, QPointF(W * 0.86, H * 0.73), 260, Hex(0xb0507a));
     });
     const QPainterPath floor = FloorPath(all, H * 0.79, 22, rng);
-    SandFloor(p, floor, all, rng, Hex(0xa8b8a8), Hex(0xf2dcaa), 1.0);
+    SandFloor(p, floor, all, rng, Hex(0x8aa8b0), Hex(0xe8cf98), 0.8);
+    FloorHaze(p, floor, horizonWater, H * 0.12);
     p.end();
-    Caustics(img, QRect(0, static_cast<int>(H * 0.76), W, H - static_cast<int>(H * 0.76)), 0.55, 26,
+    Caustics(img, QRect(0, static_cast<int>(H * 0.76), W, H - static_cast<int>(H * 0.76)), 0.3, 40,
              QColor(255, 250, 220), 0.3);
     Begin(p, img);
 
@@ -139,7 +140,7 @@ QImage PaintKelpForest() {
         p, all,
         {{0.0, Hex(0x9ad8b8)}, {0.2, Hex(0x4a9e8c)}, {0.55, Hex(0x1f6462)}, {1.0, Hex(0x0c3036)}});
     PaintSoft(p, img.size(), 3, QPainter::CompositionMode_Plus, [&](QPainter& q) {
-        SurfaceShimmer(q, QRectF(0, 0, W, H * 0.07), rng, QColor(255, 255, 220, 80));
+        SurfaceShimmer(q, QRectF(0, 0, W, H * 0.09), rng, QColor(240, 255, 220, 120));
     });
     PaintSoft(p, img.size(), 6, QPainter::CompositionMode_Screen, [&](QPainter& q) {
         LightRays(q, QRectF(-200, 0, W + 400, H), rng, 10, QColor(230, 255, 200, 95), -0.1);
@@ -164,6 +165,7 @@ QImage PaintKelpForest() {
     });
     const QPainterPath floor = FloorPath(all, H * 0.85, 18, rng);
     SandFloor(p, floor, all, rng, Hex(0x5a7a6a), Hex(0x9a9272), 0.6);
+    FloorHaze(p, floor, water, H * 0.1);
     p.end();
     Caustics(img, QRect(0, static_cast<int>(H * 0.83), W, H - static_cast<int>(H * 0.83)), 0.35, 30,
              QColor(220, 255, 200), 1.1);
@@ -222,7 +224,8 @@ QImage PaintNightLagoon() {
                         Hex(0x203050), Hex(0x304870));
     });
     const QPainterPath floor = FloorPath(all, H * 0.84, 20, rng);
-    SandFloor(p, floor, all, rng, Hex(0x1a2438), Hex(0x3a4458), 0.45);
+    SandFloor(p, floor, all, rng, Hex(0x141c30), Hex(0x343c50), 0.22);
+    FloorHaze(p, floor, water, H * 0.1);
     p.end();
     Caustics(img, QRect(0, static_cast<int>(H * 0.82), W, H - static_cast<int>(H * 0.82)), 0.12, 28,
              QColor(150, 180, 255), 2.0);
@@ -237,18 +240,30 @@ QImage PaintNightLagoon() {
     Anemone(p, rng, QPointF(W * 0.78, H * 0.99), 240, Hex(0x2a3a6a), Hex(0x60fff0));
     Anemone(p, rng, QPointF(W * 0.28, H * 0.98), 200, Hex(0x4a2a6a), Hex(0xff70e0));
     SeaGrass(p, rng, QPointF(W * 0.5, H * 0.98), 180, 8, Hex(0x102a30), Hex(0x2a6a6a));
-    // bioluminescence: glowing plankton and pulsing points on the reef
+    // bioluminescence: plankton drifting in streams, and glowing points on the reef
     PaintSoft(p, img.size(), 2, QPainter::CompositionMode_Plus, [&](QPainter& q) {
-        for (int i = 0; i < 260; ++i) {
-            const QPointF c(rng.Range(0, W), H * (0.2 + 0.8 * std::pow(rng.Unit(), 0.7)));
-            const bool pink = rng.Chance(0.2);
-            const QColor col = pink ? QColor(255, 90, 220, 150) : QColor(60, 255, 230, 160);
-            Glow(q, c, rng.Range(6, 22), col);
+        for (int stream = 0; stream < 7; ++stream) {
+            const double y0 = H * rng.Range(0.25, 0.9);
+            const double amp = H * rng.Range(0.03, 0.1);
+            const double wl = W * rng.Range(0.3, 0.7);
+            const double phase = rng.Range(0, 6.28);
+            const double x0 = rng.Range(-0.2, 0.6) * W, len = W * rng.Range(0.3, 0.7);
+            const bool pink = stream % 3 == 2;
+            for (int i = 0; i < 90; ++i) {
+                const double x = x0 + rng.Unit() * len;
+                const double y = y0 + amp * std::sin(x / wl * 6.28 + phase) + rng.Range(-30, 30);
+                const QColor col = pink ? QColor(255, 90, 220, 170) : QColor(60, 255, 230, 180);
+                Glow(q, QPointF(x, y), rng.Range(3, 9), col);
+            }
         }
-        for (int i = 0; i < 40; ++i) {
+        for (int i = 0; i < 120; ++i) {
+            const QPointF c(rng.Range(0, W), H * (0.2 + 0.8 * std::pow(rng.Unit(), 0.7)));
+            Glow(q, c, rng.Range(3, 8), QColor(80, 255, 230, 140));
+        }
+        for (int i = 0; i < 30; ++i) {
             const double fx = rng.Chance(0.5) ? rng.Range(0.0, 0.3) : rng.Range(0.7, 1.0);
             Glow(q, QPointF(W * fx, H * rng.Range(0.62, 0.95)), rng.Range(30, 70),
-                 QColor(40, 220, 255, 90));
+                 QColor(40, 220, 255, 70));
         }
     });
     Particles(p, rng, QRectF(0, H * 0.15, W, H * 0.85), 500, QColor(160, 255, 240, 200), 0.8, 2.2);
@@ -270,7 +285,7 @@ QImage PaintPlantedTank() {
         p, all,
         {{0.0, Hex(0xdaf0e0)}, {0.12, Hex(0xa6d8c0)}, {0.5, Hex(0x5a9e86)}, {1.0, Hex(0x2a5a4a)}});
     PaintSoft(p, img.size(), 3, QPainter::CompositionMode_Plus, [&](QPainter& q) {
-        SurfaceShimmer(q, QRectF(0, 0, W, H * 0.05), rng, QColor(255, 255, 255, 120));
+        SurfaceShimmer(q, QRectF(0, 0, W, H * 0.07), rng, QColor(250, 255, 250, 90));
     });
     PaintSoft(p, img.size(), 6, QPainter::CompositionMode_Screen, [&](QPainter& q) {
         LightRays(q, QRectF(-200, 0, W + 400, H * 0.9), rng, 9, QColor(255, 255, 230, 80), 0.05);
@@ -286,15 +301,26 @@ QImage PaintPlantedTank() {
                       rng.Range(26, 44));
         }
     });
+    DistantLayer(p, water, 0.3, 1.5, [&](QPainter& q) {
+        for (int i = 0; i < 12; ++i)
+            SeaGrass(q, rng, QPointF(rng.Range(0, W), H * 0.86), H * rng.Range(0.5, 0.75), 6,
+                     Hex(0x2a6a2a), Hex(0x9ad860), rng.Range(-0.2, 0.2));
+        for (int i = 0; i < 5; ++i) {
+            const double fx = rng.Chance(0.5) ? rng.Range(0.05, 0.35) : rng.Range(0.65, 0.95);
+            SwordPlant(q, rng, QPointF(W * fx, H * 0.86), H * rng.Range(0.28, 0.4), Hex(0x2a6a1a),
+                       Hex(0x8ad040));
+        }
+    });
     const QPainterPath floor = FloorPath(all, H * 0.82, 30, rng);
     // dark soil sloping towards the front
     SandFloor(p, floor, all, rng, Hex(0x3a3228), Hex(0x5a4a38), 0.35);
+    FloorHaze(p, floor, water, H * 0.06);
     Pebbles(p, rng, floor, QRectF(0, H * 0.8, W, H * 0.2), 900, 4, 12,
             {Hex(0x4a4038), Hex(0x6a5a48), Hex(0x8a7a66), Hex(0x3a322a), Hex(0xa89880)});
     // hardscape: driftwood and grey stones
-    Driftwood(p, rng, QPointF(W * 0.12, H * 0.9), W * 0.32, -38, 70, Hex(0x6a4a2a));
-    Driftwood(p, rng, QPointF(W * 0.2, H * 0.92), W * 0.22, -62, 50, Hex(0x5a3e22));
-    Driftwood(p, rng, QPointF(W * 0.92, H * 0.9), W * 0.25, -150, 60, Hex(0x6a4a2a));
+    Driftwood(p, rng, QPointF(W * 0.1, H * 0.92), W * 0.34, -36, 120, Hex(0x6a4a2a));
+    Driftwood(p, rng, QPointF(W * 0.2, H * 0.93), W * 0.24, -64, 80, Hex(0x5a3e22));
+    Driftwood(p, rng, QPointF(W * 0.93, H * 0.92), W * 0.28, -148, 100, Hex(0x6a4a2a));
     Rock(p, rng, QPointF(W * 0.3, H * 0.93), 300, 220, Hex(0x7a8086), Hex(0x4a8a30));
     Rock(p, rng, QPointF(W * 0.72, H * 0.94), 380, 270, Hex(0x70767c), Hex(0x4a8a30));
     Rock(p, rng, QPointF(W * 0.8, H * 0.97), 220, 130, Hex(0x868a90), Hex(0x4a8a30));
@@ -307,13 +333,18 @@ QImage PaintPlantedTank() {
     SeaGrass(p, rng, QPointF(W * 0.04, H * 1.0), 420, 20, Hex(0x2a6a20), Hex(0xa8e060), 0.1);
     SeaGrass(p, rng, QPointF(W * 0.6, H * 0.98), 200, 12, Hex(0x2a7a20), Hex(0xb8f070));
     SeaGrass(p, rng, QPointF(W * 0.97, H * 1.0), 460, 22, Hex(0x2a6a20), Hex(0xa8e060), -0.1);
-    // carpet of tiny leaves along the front
+    // carpet of tiny leaves along the front, over its own shade
+    QLinearGradient carpetShade(0, H * 0.88, 0, H);
+    carpetShade.setColorAt(0, QColor(20, 50, 20, 0));
+    carpetShade.setColorAt(0.3, QColor(20, 50, 20, 200));
+    carpetShade.setColorAt(1, QColor(20, 50, 20, 230));
+    p.fillRect(QRectF(0, H * 0.88, W, H * 0.12), carpetShade);
     p.setPen(Qt::NoPen);
-    for (int i = 0; i < 2600; ++i) {
+    for (int i = 0; i < 5000; ++i) {
         const double x = rng.Range(0, W);
         const double y = H * (0.9 + 0.1 * std::pow(rng.Unit(), 0.6));
-        const double r = 3 + 6 * (y / H - 0.88) * 10 * rng.Range(0.5, 1.0);
-        p.setBrush(Mix(Hex(0x3a8a2a), Hex(0xb8f070), rng.Unit()));
+        const double r = 2 + 5 * (y / H - 0.88) * 10 * rng.Range(0.5, 1.0);
+        p.setBrush(Mix(Hex(0x2a6a1a), Hex(0xa8e060), rng.Unit() * (1.2 - (y / H - 0.9) * 8)));
         p.drawEllipse(QPointF(x, y), r, r * 0.55);
     }
     Bubbles(p, rng, QPointF(W * 0.9, H * 0.9), H * 0.9, 60, 3, 12, 24);
