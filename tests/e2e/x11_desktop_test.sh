@@ -1,6 +1,6 @@
 #!/bin/bash
 # End-to-end checks of the X11 desktop layer on a virtual desktop, one scenario per run:
-#   x11_desktop_test.sh stacking|passthrough|dblclick|covered|wallpaper_pcmanfm|wallpaper_root|no_compositor
+#   x11_desktop_test.sh stacking|passthrough|dblclick|dblclick_root|covered|wallpaper_pcmanfm|wallpaper_root|no_compositor
 # FW_PROBE names the x11_layer_probe program; FW_COMPOSITOR=none|xcompmgr replaces picom where
 # a scenario does not choose. Exit 77 when the desktop programs are missing.
 here=$(cd "$(dirname "$0")" && pwd)
@@ -165,6 +165,24 @@ case_dblclick() {
     check "switched off, a desktop double click does nothing" '[ "$(count TOGGLE "$H_DIR/host.out")" = 2 ]'
 }
 
+# no desktop manager: the root window is the desktop
+case_dblclick_root() {
+    FW_DESKTOP_MGR=none harness_start 1280x800x24 "${FW_COMPOSITOR:-picom}" || return 1
+    start_host shown --fish 400,300,120,80 || return 1
+    start_normal 700,500,300,200
+    xdotool mousemove 1000 250 click --repeat 2 --delay 80 1
+    sleep 0.7
+    check "root double click hides" 'grep -q "TOGGLE 1 hide" "$H_DIR/host.out" && ! mapped'
+    xdotool mousemove 1000 250 click --repeat 2 --delay 80 1
+    sleep 0.7
+    check "a second one shows" 'grep -q "TOGGLE 2 show" "$H_DIR/host.out" && mapped'
+    # nothing has the focus now: the window must still not count as full-screen
+    check "shown again below the normal window and the panel" 'ordered "client=$HOST_WIN " "client=$NORMAL_WIN " "class=Tint2"'
+    xdotool mousemove 1000 250 click 1 sleep 0.6 click 1
+    sleep 0.7
+    check "two presses 600 ms apart do nothing" '[ "$(count TOGGLE "$H_DIR/host.out")" = 2 ]'
+}
+
 case_covered() {
     harness_start 1280x800x24 "${FW_COMPOSITOR:-picom}" || return 1
     desktop_icons
@@ -243,7 +261,7 @@ case_no_compositor() {
 }
 
 if ! declare -F "case_$1" > /dev/null; then
-    echo "usage: $0 stacking|passthrough|dblclick|covered|wallpaper_pcmanfm|wallpaper_root|no_compositor"
+    echo "usage: $0 stacking|passthrough|dblclick|dblclick_root|covered|wallpaper_pcmanfm|wallpaper_root|no_compositor"
     exit 2
 fi
 started=$(date +%s%N)

@@ -169,11 +169,11 @@ int RunHost(QApplication& app, const QStringList& args) {
         host.coverColor = QColor(c.value(0).toInt(), c.value(1).toInt(), c.value(2).toInt());
     }
     host.setWindowTitle(QStringLiteral("fw-host"));
-    host.setGeometry(screen);
     // set up exactly as the aquarium's main window does
     DesktopHost desktop(
         &host, host.covered ? DesktopHost::Mode::IconsCovered : DesktopHost::Mode::IconsShown);
     const WindowId id = static_cast<WindowId>(host.winId());
+    host.setGeometry(desktop.WindowGeometry(screen.size()));
     host.desktop = &desktop;
     desktop.SetFishRegion(QRegion(host.fish));
     QObject::connect(&desktop, &DesktopHost::compositingChanged, [&](bool on) {

@@ -38,6 +38,11 @@ DesktopHost::DesktopHost(QWidget* window, Mode mode, QObject* parent)
 
 DesktopHost::~DesktopHost() = default;
 
+QRect DesktopHost::WindowGeometry(const QSize& screen) const {
+    const QRect area(QPoint(0, 0), screen);
+    return mode_ == Mode::IconsShown ? area.adjusted(0, 0, 0, 1) : area;
+}
+
 void DesktopHost::Placed() {
     if (keeper_) keeper_->Place();
 }

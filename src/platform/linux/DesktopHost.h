@@ -3,7 +3,8 @@
 // clicks taken only over the fish, a stand-in for transparency when no compositor runs, and
 // the desktop double click. Without an X display every call does nothing.
 //
-// Use: construct before the window's first show(); after every show() call Placed(); give the
+// Use: construct before the window's first show(); give the window WindowGeometry() and show
+// it; after every show() call Placed(); give the
 // fish's area with SetFishRegion() whenever the fish moved (the unchanged area is not sent
 // again); paint the wallpaper under the fish while PaintsWallpaperItself() is true; hide/show
 // the aquarium on desktopDoubleClicked().
@@ -32,6 +33,11 @@ public:
     ~DesktopHost() override;
 
     Mode GetMode() const { return mode_; }
+    // The window's geometry for a screen of this size. Icons shown: one pixel taller than the
+    // screen, so that window managers do not take the undecorated full-screen window for an
+    // old-style full-screen one and lift it over every window (openbox does so while no
+    // window has the focus, as after a click on a bare root window).
+    QRect WindowGeometry(const QSize& screen) const;
     // After every show(): checks and corrects the window's place in the stack.
     void Placed();
     // The fish's area in window coordinates (icons shown): clicks land there and fall through
