@@ -79,7 +79,8 @@ using TArchive = std::unique_ptr<zip_t, TArchiveCloser>;
 bool ReadEntryList(zip_t* archive, std::vector<TPackageEntry>& entries) {
     const TPackageLimits& limits = PackageLimits();
     const zip_int64_t count = zip_get_num_entries(archive, 0);
-    if (count < 0 || count > limits.maxEntries) return false;
+    // No entries at all is no package (an empty file opens as an empty archive).
+    if (count <= 0 || count > limits.maxEntries) return false;
     quint64 claimedTotal = 0;
     for (zip_int64_t i = 0; i < count; ++i) {
         zip_stat_t st;

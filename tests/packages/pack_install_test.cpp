@@ -1,0 +1,287 @@
+// Packing installed fish and themes, installing the packages into fresh data folders, the
+// replace question and the command-line entry point.
+#include "PackagesTestSupport.h"
+#include "themes/PackageInstaller.h"
+
+using namespace packages_test;
+
+namespace {
+
+// Files of a folder by relative path and content.
+std::map<QString, QByteArray> FilesOf(const QString& folder) {
+    std::map<QString, QByteArray> files;
+    for (const auto& [rel, hash] : TreeSnapshot(folder))
+        if (hash != "folder") files[rel] = hash;
+    return files;
+}
+
+class PackTest : public PackagesFixture {};
+class InstallTest : public PackagesFixture {};
+
+const QByteArray kReefDocument = R"({
+  "info": {"name": "Reef", "folder": "Reef"},
+  "wdgs": [
+    {"name": "Nemo", "folder": "Nemo", "x": 10, "y": 20, "zoom": 1},
+    {"name": "Nemo again", "folder": "Nemo"},
+    {"name": "Ghost", "folder": "Ghost"},
+    {"name": "no folder at all"},
+    {"name": "climber", "folder": "../Themes"},
+    {"name": "Dory", "folder": "Dory"}
+  ]
+})";
+
+}  // namespace
+
+TEST_F(PackTest, FishPackageHoldsRelativeEntriesAndRoundTrips) {
+    MakeFish("Nemo");
+    ASSERT_FALSE(QFileInfo::exists(PackagedDir));
+    QString path;
+    PackWidget("Nemo", path);
+    EXPECT_EQ(path, PackagedDir + "Nemo.fwwp");
+    EXPECT_EQ(revealed, QStringList{path});
+    EXPECT_EQ(ZipEntryNames(path),
+              (QStringList{"Widgets/Nemo/extra/notes.txt", "Widgets/Nemo/right.png",
+                           "Widgets/Nemo/skin.ini"}));
+    const auto original = FilesOf(WidgetsDir + "Nemo");
+
+    UseDataRoot(tmp.filePath("fresh") + "/");
+    TMessageBoxAnswerer answerer;
+    QString result;
+    ImportWidgetPackage(path, result);
+    EXPECT_EQ(result, WidgetsDir + "Nemo/skin.ini");
+    EXPECT_EQ(FilesOf(WidgetsDir + "Nemo"), original);
+    EXPECT_TRUE(answerer.shown.empty());
+    // Nothing but the fish arrived: no staging folder is left behind.
+    EXPECT_EQ(QDir(DataRoot).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+              (QStringList{"Themes", "Widgets"}));
+}
+
+TEST_F(PackTest, ThemePackageCarriesEachInstalledFishOnceAndRoundTrips) {
+    MakeFish("Nemo", 1);
+    MakeFish("Dory", 2);
+    MakeFish("Unused", 3);
+    MakeTheme("Reef", kReefDocument);
+    QString path;
+    PackTheme("Reef", path);
+    ASSERT_EQ(path, PackagedDir + "Reef.fwtp");
+    EXPECT_EQ(ZipEntryNames(path),
+              (QStringList{"Themes/Reef/theme.fwkt", "Themes/Reef/wall.jpg",
+                           "Widgets/Nemo/extra/notes.txt", "Widgets/Nemo/right.png",
+                           "Widgets/Nemo/skin.ini", "Widgets/Dory/extra/notes.txt",
+                           "Widgets/Dory/right.png", "Widgets/Dory/skin.ini"}));
+    const auto theme = FilesOf(ThemesDir + "Reef");
+    const auto nemo = FilesOf(WidgetsDir + "Nemo");
+
+    UseDataRoot(tmp.filePath("fresh") + "/");
+    TMessageBoxAnswerer answerer;
+    QString result;
+    ImportThemePackage(path, result);
+    // The marker matches "Theme.fwkt" in any letter case; the result is the file on disk.
+    EXPECT_EQ(result, ThemesDir + "Reef/theme.fwkt");
+    EXPECT_EQ(FilesOf(ThemesDir + "Reef"), theme);
+    EXPECT_EQ(FilesOf(WidgetsDir + "Nemo"), nemo);
+    EXPECT_TRUE(QFileInfo::exists(WidgetsDir + "Dory/skin.ini"));
+    EXPECT_FALSE(QFileInfo::exists(WidgetsDir + "Unused"));
+    EXPECT_TRUE(answerer.shown.empty());
+}
+
+TEST_F(PackTest, NamesAreValidUniqueAndUnknownForBlank) {
+    MakeFish("Clown Fish");
+    QString first, second;
+    PackWidget("Clown Fish", first);
+    PackWidget("Clown Fish", second);
+    EXPECT_EQ(first, PackagedDir + "Clown_Fish.fwwp");
+    EXPECT_EQ(second, PackagedDir + "Clown_Fish(1).fwwp");
+    EXPECT_EQ(ZipEntryNames(second).first(), "Widgets/Clown Fish/extra/notes.txt");
+
+    // A blank name packs the folder "unknown"; without it the result stays the output folder.
+    const QString out = tmp.filePath("out");
+    QString result;
+    BuildPackage(DataRoot, WidgetsDir, out, result, nullptr, ".fwwp", "  ");
+    EXPECT_EQ(result, out);
+    MakeFish("unknown");
+    BuildPackage(DataRoot, WidgetsDir, out, result, nullptr, ".fwwp", " ");
+    EXPECT_EQ(result, out + "/unknown.fwwp");
+
+    // Characters a file name cannot hold are dropped from the package name.
+    MakeFish("Fish: Blue?");
+    PackWidget("Fish: Blue?", result);
+    EXPECT_EQ(result, PackagedDir + "Fish_Blue.fwwp");
+}
+
+TEST_F(PackTest, MissingSourcesAreReportedAndUnparsableDocumentsSilentlyIgnored) {
+    MakeTheme("NoDoc", "{}");
+    QFile::remove(ThemesDir + "NoDoc/theme.fwkt");
+    MakeTheme("Broken", "{ this is not json");
+    struct Case {
+        bool theme;
+        QString name;
+        QString message;  // empty: no message
+    };
+    const std::vector<Case> cases = {
+        {false, "Ghost", "Folder not Exists \"" + WidgetsDir + "Ghost\"."},
+        {false, "../Themes", "Folder not Exists \"" + WidgetsDir + "../Themes\"."},
+        {false, "   ", ""},
+        {true, "Ghost", "Folder not Exists \"" + ThemesDir + "Ghost/\""},
+        {true, "NoDoc", "Theme not Exists \"" + ThemesDir + "NoDoc/theme.fwkt\""},
+        {true, "Broken", ""},
+        {true, "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        TMessageBoxAnswerer answerer;
+        QString path = "stale";
+        if (c.theme)
+            PackTheme(c.name, path);
+        else
+            PackWidget(c.name, path);
+        EXPECT_TRUE(path.isEmpty());
+        EXPECT_EQ(answerer.Texts(), c.message.isEmpty() ? QStringList{} : QStringList{c.message});
+        if (!answerer.shown.empty()) {
+            EXPECT_EQ(answerer.shown[0].buttons, QMessageBox::Ok);
+        }
+    }
+    EXPECT_TRUE(revealed.isEmpty());
+    EXPECT_TRUE(QDir(PackagedDir).isEmpty());
+}
+
+TEST_F(InstallTest, ReplacingAnInstalledFishAsksOnceAndCancelWritesNothing) {
+    MakeFish("Nemo", 1);
+    QString package;
+    PackWidget("Nemo", package);
+    const auto packed = FilesOf(WidgetsDir + "Nemo");
+    // The installed copy now differs and has a file the package does not carry.
+    ASSERT_TRUE(WriteBytes(WidgetsDir + "Nemo/right.png", "older picture"));
+    ASSERT_TRUE(WriteBytes(WidgetsDir + "Nemo/mine.txt", "kept"));
+    const auto before = TreeSnapshot(DataRoot);
+    const QString question = "Replace Widget?\r\n \"" + WidgetsDir + "Nemo/skin.ini\"";
+
+    {
+        TMessageBoxAnswerer answerer({QMessageBox::Cancel});
+        QString result;
+        ImportWidgetPackage(package, result);
+        EXPECT_EQ(result, "false");
+        EXPECT_EQ(answerer.Texts(), QStringList{question});
+        EXPECT_EQ(answerer.shown[0].buttons, QMessageBox::Ok | QMessageBox::Cancel);
+        EXPECT_EQ(TreeSnapshot(DataRoot), before);
+    }
+    {
+        TMessageBoxAnswerer answerer({QMessageBox::Ok});
+        QString result;
+        ImportWidgetPackage(package, result);
+        EXPECT_EQ(result, WidgetsDir + "Nemo/skin.ini");
+        EXPECT_EQ(answerer.Texts(), QStringList{question});
+        auto expected = packed;
+        expected["mine.txt"] = QCryptographicHash::hash("kept", QCryptographicHash::Sha256);
+        EXPECT_EQ(FilesOf(WidgetsDir + "Nemo"), expected);
+    }
+}
+
+TEST_F(InstallTest, ThemePackageReplacesItsInstalledFishWithoutAsking) {
+    MakeFish("Nemo", 1);
+    MakeFish("Dory", 2);
+    MakeTheme("Reef", kReefDocument);
+    QString package;
+    PackTheme("Reef", package);
+    const auto nemo = FilesOf(WidgetsDir + "Nemo");
+    ASSERT_TRUE(QDir(ThemesDir + "Reef").removeRecursively());
+    ASSERT_TRUE(WriteBytes(WidgetsDir + "Nemo/skin.ini", "edited"));
+
+    TMessageBoxAnswerer answerer;
+    QString result;
+    ImportThemePackage(package, result);
+    EXPECT_EQ(result, ThemesDir + "Reef/theme.fwkt");
+    EXPECT_TRUE(answerer.shown.empty());
+    EXPECT_EQ(FilesOf(WidgetsDir + "Nemo"), nemo);
+}
+
+TEST_F(InstallTest, EntriesLandOnExistingFoldersWhateverTheirLetterCase) {
+    MakeFish("Nemo");
+    const QString package = tmp.filePath("nemo.fwwp");
+    ASSERT_TRUE(WriteZip(package, {{"widgets/NEMO/Skin.INI", "[skin]\nname=new\n"},
+                                   {"Widgets\\nemo\\left.png", "left"}}));
+    TMessageBoxAnswerer answerer({QMessageBox::Ok});
+    QString result;
+    ImportWidgetPackage(package, result);
+    // Folders and files are the installed ones, as spelt on disk.
+    EXPECT_EQ(result, WidgetsDir + "Nemo/skin.ini");
+    EXPECT_EQ(answerer.Texts(),
+              QStringList{"Replace Widget?\r\n \"" + WidgetsDir + "Nemo/skin.ini\""});
+    EXPECT_EQ(ReadBytes(WidgetsDir + "Nemo/skin.ini"), "[skin]\nname=new\n");
+    EXPECT_EQ(ReadBytes(WidgetsDir + "Nemo/left.png"), "left");
+    EXPECT_EQ(QDir(DataRoot).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden),
+              (QStringList{"Themes", "Widgets"}));
+}
+
+TEST_F(InstallTest, CommandLinePackageLeavesTheCommandForTheMainWindow) {
+    MakeFish("Nemo");
+    MakeFish("Dory");
+    MakeTheme("Reef", kReefDocument);
+    QString fishPackage, themePackage;
+    PackWidget("Nemo", fishPackage);
+    PackTheme("Reef", themePackage);
+    const QString upperCase = tmp.filePath("REEF.FWTP");
+    ASSERT_TRUE(QFile::copy(themePackage, upperCase));
+    const QString noMarker = tmp.filePath("nomarker.fwwp");
+    ASSERT_TRUE(WriteZip(noMarker, {{"Widgets/Loose/readme.txt", "no skin"}}));
+    const QString notZip = tmp.filePath("broken.fwwp");
+    ASSERT_TRUE(WriteBytes(notZip, "this is not a zip archive"));
+    const QString other = tmp.filePath("photo.zip");
+    ASSERT_TRUE(QFile::copy(fishPackage, other));
+
+    UseDataRoot(tmp.filePath("fresh") + "/");
+    struct Case {
+        QString file;
+        bool goesOn;
+        TCmdData command;
+        QStringList messages;
+    };
+    const std::vector<Case> cases = {
+        {"", true, {}, {}},
+        {tmp.filePath("missing.fwwp"), true, {}, {}},
+        {other, true, {}, {}},
+        {fishPackage, true, {"openwidgetfolder", "Nemo"}, {}},
+        {upperCase, true, {"openthemefolder", "Reef"}, {}},
+        // Installed already: the user declines, start-up goes on without a command.
+        {fishPackage, true, {}, {"Replace Widget?\r\n \"" + WidgetsDir + "Nemo/skin.ini\""}},
+        {noMarker, false, {}, {}},
+        {notZip, false, {}, {"UnCompress package failed."}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        PendingCmd = {};
+        TMessageBoxAnswerer answerer({QMessageBox::Cancel});
+        EXPECT_EQ(OpenPackageFile(c.file), c.goesOn);
+        EXPECT_EQ(PendingCmd.cmd, c.command.cmd);
+        EXPECT_EQ(PendingCmd.param, c.command.param);
+        EXPECT_EQ(answerer.Texts(), c.messages);
+    }
+    // A package without its marker is still unpacked.
+    EXPECT_TRUE(QFileInfo::exists(WidgetsDir + "Loose/readme.txt"));
+}
+
+TEST(PackageEntryPath, OnlyNamesBelowTheRootPass) {
+    const std::vector<std::pair<QString, QString>> cases = {
+        {"Widgets/Nemo/skin.ini", "Widgets/Nemo/skin.ini"},
+        {"Widgets\\Nemo\\skin.ini", "Widgets/Nemo/skin.ini"},
+        {"Widgets//Nemo/./skin.ini", "Widgets/Nemo/skin.ini"},
+        {"Widgets/Nemo/", "Widgets/Nemo"},
+        {"Widgets/..fish/a..b", "Widgets/..fish/a..b"},
+        {"", ""},
+        {"./", ""},
+        {"/etc/passwd", ""},
+        {"\\\\server\\share\\x", ""},
+        {"//server/share/x", ""},
+        {"C:/Windows/x", ""},
+        {"c:x", ""},
+        {"../x", ""},
+        {"Widgets/../../x", ""},
+        {"..\\x", ""},
+        {"Widgets\\..\\..\\x", ""},
+        {"Widgets/Nemo/..", ""},
+    };
+    for (const auto& [name, expected] : cases) {
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_EQ(SafePackageEntryPath(name).value_or(QString()), expected);
+    }
+}
