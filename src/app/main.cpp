@@ -5,7 +5,10 @@
 #include <cstring>
 
 #include "app/AppConfig.h"
+#include "app/BundledContent.h"
+#include "app/FrmFinnwick.h"
 #include "app/QuitSignals.h"
+#include "controls/XTimer.h"
 #include "platform/Platform.h"
 #include "support/LanguageTable.h"
 #include "support/Paths.h"
@@ -62,14 +65,25 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    InstallQuitSignalHandlers([] { QApplication::quit(); });
-    DoOnFirstRun();
-    std::fprintf(stderr,
-                 "Finnwick %s: start-up done (data in %s). The desktop window is not built yet; "
-                 "this instance only holds its place. Stop it with Ctrl+C.\n",
-                 platform::FileVersionText(platform::ExecutablePath()).c_str(),
-                 qPrintable(DataRoot));
-    const int rc = QApplication::exec();
+    // A new user's first start shows the bundled Default theme with its fish.
+    InstallBundledContent();
+
+    // The shared animation clock exists before any control and goes after every one.
+    TAniThreadScope clock;
+    int rc = 0;
+    {
+        TfrmFinnwick mainWindow;
+        // SIGTERM, SIGINT and the end of the session end the program as Exit does, so the
+        // theme is saved with the fish's current places.
+        InstallQuitSignalHandlers([] {
+            if (frmFinnwick) frmFinnwick->DoExitApp();
+        });
+        QObject::connect(qApp, &QGuiApplication::commitDataRequest, [] {
+            if (frmFinnwick) frmFinnwick->SaveTheme();
+        });
+        mainWindow.show();
+        rc = QApplication::exec();
+    }
     platform::CloseNamedMutex(instance);
     return rc;
 }

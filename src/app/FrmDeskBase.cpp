@@ -1,0 +1,41 @@
+#include "app/FrmDeskBase.h"
+
+#include <QShowEvent>
+
+#include "app/AppConfig.h"
+#include "platform/linux/DesktopHost.h"
+
+using platform::x11::DesktopHost;
+
+TFrmDeskBase::TFrmDeskBase(bool iconsShown) : FIconsShown(iconsShown) {
+    InitVars();
+    // The window manager needs the window's type and states before its first map.
+    FDesktop = new DesktopHost(
+        this, iconsShown ? DesktopHost::Mode::IconsShown : DesktopHost::Mode::IconsCovered, this);
+    HostWindowHandle = winId();
+    // Clicks reach the program only over the fish; elsewhere they fall through to the desktop.
+    OnInputRegionChanged = [this](const QRegion& region) {
+        if (FIconsShown) FDesktop->SetFishRegion(region);
+    };
+}
+
+TFrmDeskBase::~TFrmDeskBase() = default;
+
+void TFrmDeskBase::InitVars() {
+    setWindowFlag(Qt::FramelessWindowHint, true);
+    setGeometry(0, 0, 1, 1);
+}
+
+void TFrmDeskBase::InitWindow() {
+    setGeometry(0, 0, ScreenWidth, ScreenHeight);
+    HostWindowHandle = winId();
+    if (FIconsShown) FDesktop->SetFishRegion(InputRegion());
+    FDesktop->Placed();
+}
+
+void TFrmDeskBase::showEvent(QShowEvent* event) {
+    TControlHost::showEvent(event);
+    if (event->spontaneous()) return;
+    InitWindow();
+    FormShow();
+}

@@ -1,0 +1,36 @@
+// The full-screen host window of the aquarium on the desktop layer. Icons shown: a
+// transparent window just above the desktop's icons and below every other window, taking
+// clicks only over the fish. Icons covered: an opaque desktop-type window over the icons
+// that paints the wallpaper itself. The mode is chosen when the window is made (a change of
+// the setting takes effect at the next start).
+#pragma once
+
+#include "controls/ControlHost.h"
+
+namespace platform::x11 {
+class DesktopHost;
+}
+
+class TFrmDeskBase : public TControlHost {
+    Q_OBJECT
+public:
+    explicit TFrmDeskBase(bool iconsShown);
+    ~TFrmDeskBase() override;
+
+    bool IconsShown() const { return FIconsShown; }
+    // The native window, set at every placement.
+    WId HostWindowHandle = 0;
+
+protected:
+    // No frame; created 1 by 1 so that it is not seen before its first placement.
+    void InitVars();
+    // Placement on every show: full screen (the size read at start-up), on the desktop layer.
+    void InitWindow();
+    void showEvent(QShowEvent* event) override;
+    virtual void FormShow() {}
+
+    platform::x11::DesktopHost* FDesktop = nullptr;
+
+private:
+    bool FIconsShown;
+};

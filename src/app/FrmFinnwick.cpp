@@ -1,0 +1,286 @@
+#include "app/FrmFinnwick.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QDir>
+#include <QFileInfo>
+#include <QMenu>
+#include <QPainter>
+#include <QSystemTrayIcon>
+#include <QUrl>
+#include <thread>
+
+#include "app/AppConfig.h"
+#include "controls/ImageGeometry.h"
+#include "controls/XSimpleImage.h"
+#include "controls/XTimer.h"
+#include "dialogs/Dialogs.h"
+#include "platform/Platform.h"
+#include "platform/linux/DesktopHost.h"
+#include "support/LanguageTable.h"
+#include "support/Paths.h"
+#include "support/Settings.h"
+#include "themes/Catalogues.h"
+
+TfrmFinnwick* frmFinnwick = nullptr;
+
+namespace {
+
+QString T(const char* text) {
+    return TranslateText(QString::fromUtf8(text));
+}
+
+// The user guide installed with the program: the default of both web addresses.
+QString GuideUrl() {
+    const QString beside = AppDir + QStringLiteral("doc/index.html");
+    const QString installed = QDir::cleanPath(AppDir + QStringLiteral(FINNWICK_DATA_RELATIVE) +
+                                              QStringLiteral("/doc/index.html"));
+    return QUrl::fromLocalFile(QFileInfo::exists(beside) ? beside : installed).toString();
+}
+
+}  // namespace
+
+QString DownloadPageUrl() {
+    return ReadSettingStr(QStringLiteral("Root"), QStringLiteral("DownloadPage"), GuideUrl());
+}
+
+QString HomePageUrl() {
+    return ReadSettingStr(QStringLiteral("Root"), QStringLiteral("HomePage"), GuideUrl());
+}
+
+TfrmFinnwick::TfrmFinnwick() : TFrmDeskBase(IsDisplayDesktopIcons) {
+    frmFinnwick = this;
+    setWindowTitle(QString::fromLatin1(AppName));
+    FAquarium = std::make_unique<TAquarium>(this);
+    FAquarium->OnLoadWallpaper = [this](const QString& path) { loadWallpaper(path); };
+    FAquarium->OnWidgetAdded = [] { UpdateWidgetMgrList(); };
+
+    // The wallpaper picture: painted by the window itself when the icons are covered (or
+    // when no compositor can show the desktop's own wallpaper through the window).
+    imgwp = new TXSimpleImage();
+    imgwp->SetAlign(TAlignLayout::Client);
+    imgwp->SetVisible(false);
+    imgwp->SetWrapMode(TImageWrapMode::Stretch);
+    imgwp->SetIsAllowDrag(false);
+    imgwp->SetHitTest(!IconsShown());
+    imgwp->OnDblClick = [this](TVisualControl*) {
+        if (IsDblClickShowHide) HideDesk();
+    };
+    imgwp->OnMouseUp = [this](TVisualControl*, Qt::MouseButton button, float, float) {
+        if (button == Qt::RightButton) pm->popup(QCursor::pos());
+    };
+    AddControl(imgwp);
+    SendToBack(imgwp);
+
+    InitVars();
+    InitMenus();
+    refreshLang();
+    // The first run registers the package types and shows the options once.
+    if (DoOnFirstRun()) OptionOnClick();
+    loadWallpaper(CurThemeDir + QStringLiteral("wall.jpg"));
+}
+
+TfrmFinnwick::~TfrmFinnwick() {
+    isClosing = true;
+    tmh.stop();
+    FAquarium->SaveTheme();
+    FAquarium->closeTheme();
+    for (QPointer<QWidget>* dialog : {&frmAddFish, &frmWidgetMgr, &frmOptions, &frmThemes}) {
+        if (*dialog) {
+            (*dialog)->hide();
+            delete dialog->data();
+        }
+        *dialog = nullptr;
+    }
+    delete tray;
+    tray = nullptr;
+    delete pm;
+    pm = nullptr;
+    WaitForCatalogueScan();
+    frmFinnwick = nullptr;
+}
+
+void TfrmFinnwick::InitVars() {
+    IsFirstShow = true;
+    isClosing = false;
+    tray = new QSystemTrayIcon();
+    const QString icon = ResDir + QStringLiteral("Images/tray.ico");
+    tray->setIcon(
+        QIcon(QFileInfo::exists(icon) ? icon : ResDir + QStringLiteral("Images/tray.png")));
+    tray->setToolTip(T("Loading") + QLatin1Char(' ') + T("Finnwick") + QStringLiteral("..."));
+    connect(tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason r) {
+        if (r == QSystemTrayIcon::Trigger) miVisibleClick();
+    });
+    tray->show();
+    CurThemeDir = ThemesDir + ThemeName + PathDelim;
+    tmh.setInterval(50);
+    connect(&tmh, &QTimer::timeout, this, &TfrmFinnwick::tmhOnTimer);
+
+    // A compositor coming or going changes whether the window paints the wallpaper itself.
+    connect(FDesktop, &platform::x11::DesktopHost::compositingChanged, this,
+            [this] { UpdateWallpaperUnderFish(); });
+    FDesktop->SetDoubleClickEnabled(IsDblClickShowHide);
+    connect(FDesktop, &platform::x11::DesktopHost::desktopDoubleClicked, this, [this] {
+        if (!isClosing) miVisibleClick();
+    });
+}
+
+QAction* TfrmFinnwick::AddMenuItem(QMenu* menu, const QString& caption,
+                                   void (TfrmFinnwick::*handler)()) {
+    if (!menu) return nullptr;
+    if (caption == QLatin1String("-")) return menu->addSeparator();
+    QAction* item = menu->addAction(caption);
+    if (handler) connect(item, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
+    return item;
+}
+
+void TfrmFinnwick::InitMenus() {
+    pm = new QMenu();
+    connect(pm, &QMenu::aboutToShow, this, &TfrmFinnwick::OnMenuPopup);
+    AddMenuItem(pm, T("Themes"), &TfrmFinnwick::miThemesClick);
+    AddMenuItem(pm, T("Download More Themes/Fishes"), &TfrmFinnwick::miDownMoreClick);
+    AddMenuItem(pm, QStringLiteral("-"), nullptr);
+    AddMenuItem(pm, T("Add Fish"), &TfrmFinnwick::AddWdgOnClick);
+    AddMenuItem(pm, T("Manage Fishes"), &TfrmFinnwick::WdgMgrOnClick);
+    AddMenuItem(pm, QStringLiteral("-"), nullptr);
+    AddMenuItem(pm, T("Options"), &TfrmFinnwick::OptionOnClick);
+    miVisible = AddMenuItem(pm, T("Hide") + QLatin1Char(' ') + T("Finnwick"),
+                            &TfrmFinnwick::miVisibleClick);
+    AddMenuItem(pm, T("Reload"), &TfrmFinnwick::ReloadOnClick);
+    AddMenuItem(pm, T("Exit"), &TfrmFinnwick::ExitOnClick);
+    tray->setContextMenu(pm);
+}
+
+void TfrmFinnwick::refreshLang() {
+    setWindowTitle(T("Finnwick"));
+    QApplication::setApplicationDisplayName(T("Finnwick"));
+}
+
+void TfrmFinnwick::OnMenuPopup() {
+    miVisible->setText((isVisible() ? T("Hide") : T("Show")) + QLatin1Char(' ') + T("Finnwick"));
+}
+
+void TfrmFinnwick::FormShow() {
+    if (!IsFirstShow) {
+        tmh.start();
+        return;
+    }
+    IsFirstShow = false;
+    QApplication::processEvents();
+    FAquarium->loadTheme(ThemeName, false);
+    DoCmd(PendingCmd);
+    // The catalogues of installed fish and themes are built without delaying the desktop.
+    StartCatalogueScan();
+    tray->setToolTip(T("Finnwick") + QLatin1Char(' ') + GetFileVersionText(ExecutablePath()));
+    tmh.start();
+}
+
+void TfrmFinnwick::DoCmd(const TCmdData& command) {
+    const QString cmd = command.cmd.trimmed();
+    if (cmd.isEmpty()) return;
+    if (cmd.compare(QLatin1String("openwidgetfolder"), Qt::CaseInsensitive) == 0)
+        FAquarium->AddWidget(command.param);
+    else if (cmd.compare(QLatin1String("openthemefolder"), Qt::CaseInsensitive) == 0)
+        FAquarium->loadTheme(command.param, true);
+}
+
+void TfrmFinnwick::HideDesk() {
+    hide();
+    if (AniThread) AniThread->SetIsPause(true);
+}
+
+void TfrmFinnwick::ShowDesk() {
+    if (AniThread) AniThread->SetIsPause(false);
+    show();
+}
+
+void TfrmFinnwick::miVisibleClick() {
+    if (isVisible())
+        HideDesk();
+    else
+        ShowDesk();
+}
+
+void TfrmFinnwick::miThemesClick() {
+    ShowThemesDialog();
+}
+void TfrmFinnwick::AddWdgOnClick() {
+    ShowAddFishDialog();
+}
+void TfrmFinnwick::WdgMgrOnClick() {
+    ShowWidgetMgrDialog();
+}
+void TfrmFinnwick::OptionOnClick() {
+    ShowOptionsDialog();
+}
+
+void TfrmFinnwick::miDownMoreClick() {
+    platform::OpenUrl(DownloadPageUrl().toStdString());
+}
+
+void TfrmFinnwick::ReloadOnClick() {
+    platform::StartProcess(platform::ExecutablePath(), {"reload"});
+    ExitOnClick();
+}
+
+void TfrmFinnwick::DoExitApp() {
+    isClosing = true;
+    tmh.stop();
+    QApplication::quit();
+}
+
+void TfrmFinnwick::loadWallpaper(const QString& path) {
+    const QString wall = path.isEmpty() ? CurThemeDir + QStringLiteral("wall.jpg") : path;
+    if (IconsShown()) {
+        // The picture becomes the desktop's wallpaper and the window stays transparent;
+        // without a compositor transparency would show black, so the window then paints
+        // the same picture, laid out as the desktop does, under the fish.
+        FWallpaper = wall;
+        UpdateWallpaperUnderFish();
+        std::thread([file = wall.toStdString()] {
+            platform::SetSystemWallpaper(file, 10);
+        }).detach();
+    } else {
+        if (QFileInfo::exists(wall)) {
+            imgwp->SetWrapMode(static_cast<TImageWrapMode>(WallWrapMode));
+            imgwp->Bitmap().LoadFromFile(wall);
+        }
+        imgwp->SetVisible(true);
+    }
+}
+
+void TfrmFinnwick::UpdateWallpaperUnderFish() {
+    if (FDesktop->PaintsWallpaperItself() && QFileInfo::exists(FWallpaper)) {
+        imgwp->SetWrapMode(TImageWrapMode::StretchFit);
+        imgwp->Bitmap().LoadFromFile(FWallpaper);
+        imgwp->SetVisible(true);
+    } else {
+        imgwp->Bitmap().Clear();
+        imgwp->SetVisible(false);
+    }
+}
+
+QImage TfrmFinnwick::MakeSnap() {
+    QImage snap(width(), height(), QImage::Format_ARGB32_Premultiplied);
+    snap.fill(Qt::black);
+    QPainter painter(&snap);
+    // With the icons shown the window itself is transparent: the theme's wallpaper goes
+    // under the fish, or a preview made from the snapshot would be black.
+    if (IconsShown() && !imgwp->Visible()) {
+        QImage wall(CurThemeDir + QStringLiteral("wall.jpg"));
+        if (!wall.isNull()) {
+            painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+            for (const TDrawPiece& piece : WrapModeRects(TImageWrapMode::StretchFit, wall.width(),
+                                                         wall.height(), QRectF(snap.rect())))
+                painter.drawImage(piece.dst, wall, piece.src);
+        }
+    }
+    PaintInto(painter, snap.rect());
+    return snap;
+}
+
+void TfrmFinnwick::tmhOnTimer() {
+    if (isClosing) return;
+    FDesktop->SetDoubleClickEnabled(IsDblClickShowHide);
+    if (!IsHighPerformanceMode) platform::TrimWorkingSet(IconsShown() ? 9432000 : 4432000);
+}
