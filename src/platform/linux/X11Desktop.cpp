@@ -227,14 +227,24 @@ WindowId FindDesktopManagerWindow(const std::vector<WindowId>& ownWindows) {
     for (WindowId client : candidates) {
         if (!isOwn(client) && IsDesktopTypeWindow(client)) return client;
     }
+    // A desktop manager that does not mark its window: known by name and by covering the
+    // whole screen (the same programs' file-manager windows are smaller).
+    xcb_connection_t* c = Connection();
+    const xcb_screen_t* screen = nullptr;
+    for (xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c)); it.rem;
+         xcb_screen_next(&it)) {
+        if (it.data->root == RootWindow()) screen = it.data;
+    }
     for (WindowId client : candidates) {
-        if (isOwn(client)) continue;
+        if (isOwn(client) || !screen) continue;
         const QString cls = WindowClass(client);
-        if (cls.compare(QLatin1String("Pcmanfm"), Qt::CaseInsensitive) == 0 ||
-            cls.compare(QLatin1String("Xfdesktop"), Qt::CaseInsensitive) == 0) {
-            // pcmanfm's file manager windows share the class; only its desktop covers the screen.
-            if (IsDesktopTypeWindow(client)) return client;
-        }
+        if (cls.compare(QLatin1String("Pcmanfm"), Qt::CaseInsensitive) != 0 &&
+            cls.compare(QLatin1String("Xfdesktop"), Qt::CaseInsensitive) != 0)
+            continue;
+        Reply<xcb_get_geometry_reply_t> g(
+            xcb_get_geometry_reply(c, xcb_get_geometry(c, client), nullptr));
+        if (g && g->width >= screen->width_in_pixels && g->height >= screen->height_in_pixels)
+            return client;
     }
     return 0;
 }

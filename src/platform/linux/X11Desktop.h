@@ -45,7 +45,7 @@ WindowId ClientWindowUnderPointer();
 // ---- host window ---------------------------------------------------------------------------
 // Icons shown: a frameless, per-pixel translucent window on the bottom layer that never takes
 // focus and is skipped by taskbars and pagers. Call before the first show(); creates the
-// native window.
+// native window. Make it one pixel taller than the screen (DesktopHost::WindowGeometry).
 void PrepareIconsShownWindow(QWidget* window);
 // Icons covered: an opaque frameless window of type _NET_WM_WINDOW_TYPE_DESKTOP, which the
 // window manager keeps below normal windows; mapped after the desktop manager's window it
