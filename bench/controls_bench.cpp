@@ -183,6 +183,25 @@ void BM_DrawFramePixmap(benchmark::State& state) {
 }
 BENCHMARK(BM_DrawFramePixmap)->Unit(benchmark::kMicrosecond);
 
+// Repainting the wallpaper behind one moving fish: a 220 x 120 area of a full-screen image
+// stretched from a 1600 x 1000 picture; range(0) = 1 draws it without smoothing (HighSpeed).
+void BM_WallpaperUnderAFish(benchmark::State& state) {
+    TControlHost host;
+    host.resize(1920, 1080);
+    auto* wall = new TXSimpleImage;
+    wall->SetAlign(TAlignLayout::Client);
+    wall->SetWrapMode(TImageWrapMode::Stretch);
+    wall->SetHighSpeed(state.range(0) != 0);
+    QImage picture(1600, 1000, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    wall->Bitmap().Assign(picture);
+    host.AddControl(wall);
+    QImage target(1920, 1080, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&target);
+    for (auto _ : state) host.PaintInto(painter, QRect(500, 300, 220, 120));
+}
+BENCHMARK(BM_WallpaperUnderAFish)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
 // ---- turning ------------------------------------------------------------------------------
 
 // One turn to the left: FlipBitmap of the whole 4000 x 100 strip, mirrored anew

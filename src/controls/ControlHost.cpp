@@ -93,33 +93,36 @@ void TControlHost::FlushDirtyRects() {
 // ---- painting ---------------------------------------------------------------------------
 
 void TControlHost::PaintControl(QPainter& painter, TVisualControl* control,
-                                const QTransform& parentTransform, const QRectF& dirty) {
+                                const QTransform& parentTransform, const QTransform& base,
+                                const QRegion& dirty) {
     if (!control->FVisible) return;
     const QTransform transform = control->LocalTransform() * parentTransform;
-    if (transform.mapRect(control->LocalRect()).intersects(dirty)) {
-        painter.setTransform(transform);
+    if (dirty.intersects(transform.mapRect(control->LocalRect()).toAlignedRect())) {
+        painter.setTransform(transform * base);
         painter.setOpacity(1);
         control->Paint(painter);
     }
     // Children may stand outside their parent, so they are visited whatever the parent's place.
     for (std::size_t i = 0; i < control->FChildren.size(); ++i)
-        PaintControl(painter, control->FChildren[i], transform, dirty);
+        PaintControl(painter, control->FChildren[i], transform, base, dirty);
 }
 
 void TControlHost::PaintInto(QPainter& painter, const QRect& rect) {
     painter.save();
     const QTransform base = painter.transform();
     painter.setClipRect(rect, Qt::IntersectClip);
+    const QRegion dirty(rect);
     for (std::size_t i = 0; i < FControls.size(); ++i)
-        PaintControl(painter, FControls[i], base, QRectF(rect));
+        PaintControl(painter, FControls[i], QTransform(), base, dirty);
     painter.restore();
 }
 
 void TControlHost::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
-    const QRectF dirty(event->rect());
+    // Two fish far apart make a region of two rectangles: whatever lies between is skipped.
+    const QRegion& dirty = event->region();
     for (std::size_t i = 0; i < FControls.size(); ++i)
-        PaintControl(painter, FControls[i], QTransform(), dirty);
+        PaintControl(painter, FControls[i], QTransform(), QTransform(), dirty);
 }
 
 void TControlHost::resizeEvent(QResizeEvent* event) {

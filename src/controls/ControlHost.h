@@ -61,8 +61,9 @@ protected:
 private:
     friend class TVisualControl;
     void ControlDestroyed(TVisualControl* control);
+    // `parentTransform` maps to host coordinates, `base` from there to the painter's device.
     void PaintControl(QPainter& painter, TVisualControl* control, const QTransform& parentTransform,
-                      const QRectF& dirty);
+                      const QTransform& base, const QRegion& dirty);
     TVisualControl* HitTestTree(TVisualControl* control, const QTransform& parentTransform,
                                 const QPointF& pos) const;
     void Press(QMouseEvent* event, bool doubleClick);

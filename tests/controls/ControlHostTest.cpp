@@ -214,6 +214,18 @@ TEST_F(ControlHostTest, PaintIntoDrawsBackToFrontWithOpacityAndZoom) {
     EXPECT_NEAR(mixed.blue(), 127, 2);
 }
 
+TEST_F(ControlHostTest, PaintIntoAScaledPainterMakesAThumbnail) {
+    AddFish(100, 100, 40, 40);
+    QImage thumb(200, 150, QImage::Format_ARGB32_Premultiplied);
+    thumb.fill(Qt::transparent);
+    QPainter painter(&thumb);
+    painter.scale(0.5, 0.5);
+    host.PaintInto(painter, QRect(0, 0, 400, 300));
+    painter.end();
+    EXPECT_EQ(thumb.pixelColor(55, 55), QColor(Qt::red));
+    EXPECT_EQ(thumb.pixelColor(75, 75).alpha(), 0);
+}
+
 TEST_F(ControlHostTest, DestroyingControlsDetachesThemAndTheHostFreesTheRest) {
     TXSimpleImage* fish = AddFish(10, 10, 40, 20);
     QPointer<TVisualControl> root = fish->Root();
