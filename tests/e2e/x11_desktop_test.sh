@@ -134,10 +134,12 @@ case_dblclick() {
     start_host shown --fish 400,300,120,80 || return 1
     start_normal 700,500,300,200  # active: the first press must activate the desktop
     xdotool mousemove 1000 250 click --repeat 2 --delay 80 1
-    sleep 0.7
+    wait_for 3 "TOGGLE 1" "$H_DIR/host.out"
+    sleep 0.2
     check "desktop double click hides" 'grep -q "TOGGLE 1 hide" "$H_DIR/host.out" && ! mapped'
     xdotool mousemove 1000 250 mousedown 1 sleep 0.1 mouseup 1 sleep 0.08 mousedown 1 sleep 0.1 mouseup 1
-    sleep 0.7
+    wait_for 3 "TOGGLE 2" "$H_DIR/host.out"
+    sleep 0.3
     check "a second one shows" 'grep -q "TOGGLE 2 show" "$H_DIR/host.out" && mapped'
     check "shown again below the normal window" 'ordered "class=Pcmanfm" "client=$HOST_WIN " "client=$NORMAL_WIN "'
     xdotool mousemove 450 330 click 1
@@ -171,10 +173,12 @@ case_dblclick_root() {
     start_host shown --fish 400,300,120,80 || return 1
     start_normal 700,500,300,200
     xdotool mousemove 1000 250 click --repeat 2 --delay 80 1
-    sleep 0.7
+    wait_for 3 "TOGGLE 1" "$H_DIR/host.out"
+    sleep 0.2
     check "root double click hides" 'grep -q "TOGGLE 1 hide" "$H_DIR/host.out" && ! mapped'
     xdotool mousemove 1000 250 click --repeat 2 --delay 80 1
-    sleep 0.7
+    wait_for 3 "TOGGLE 2" "$H_DIR/host.out"
+    sleep 0.3
     check "a second one shows" 'grep -q "TOGGLE 2 show" "$H_DIR/host.out" && mapped'
     # nothing has the focus now: the window must still not count as full-screen
     check "shown again below the normal window and the panel" 'ordered "client=$HOST_WIN " "client=$NORMAL_WIN " "class=Tint2"'
@@ -202,7 +206,6 @@ case_covered() {
     _h_wait 10 sh -c '! "$FW_PROBE" desktop | grep -q class=Pcmanfm'
     GTK_MODULES=gail:atk-bridge _h_bg desktop pcmanfm --desktop
     _h_wait 15 harness_has_desktop_manager
-    sleep 1
     eventually "icons still covered after the desktop manager restarted" 'near "$(pixel 60 30)" 0,128,128'
     check "desktop < cover < normal window after the restart" 'ordered "class=Pcmanfm" "client=$HOST_WIN " "client=$NORMAL_WIN "'
 }
