@@ -5,7 +5,7 @@
 # icon manager (with the AT-SPI bridge, so its icons can be read), each with a readiness check,
 # all in a private HOME under a temporary folder. Everything started is stopped by PID.
 # Set FW_PROBE to the x11_layer_probe program (readiness checks) and, optionally,
-# FW_DESKTOP_MGR=none to run without a desktop icon manager.
+# FW_DESKTOP_MGR=xfdesktop (package xfdesktop4) or none for another or no desktop manager.
 # Packages: tests/e2e/packages.txt.
 
 _h_wait() {  # _h_wait SECONDS CMD... : poll until CMD succeeds
@@ -27,7 +27,7 @@ _h_bg() {  # _h_bg NAME CMD... : start in the background, remember the pid (also
     echo $! > "$H_DIR/$1.pid"
 }
 
-harness_has_desktop_manager() { "$FW_PROBE" desktop | grep -q class=Pcmanfm; }
+harness_has_desktop_manager() { "$FW_PROBE" desktop | grep -qi "class=${FW_DESKTOP_MGR:-pcmanfm}"; }
 
 # harness_track PID: have harness_stop end a process the test started itself.
 harness_track() { echo "$1" >> "$H_DIR/pids"; }
@@ -68,14 +68,18 @@ _h_start_once() {
         xcompmgr) _h_bg compositor xcompmgr ;;
     esac
     _h_bg tint2 tint2
-    if [ "${FW_DESKTOP_MGR:-pcmanfm}" = pcmanfm ]; then
-        GTK_MODULES=gail:atk-bridge _h_bg desktop pcmanfm --desktop
-    fi
+    case ${FW_DESKTOP_MGR:-pcmanfm} in
+        pcmanfm) GTK_MODULES=gail:atk-bridge _h_bg desktop pcmanfm --desktop ;;
+        xfdesktop) _h_bg desktop xfdesktop --disable-wm-check ;;
+    esac
     if [ "$comp" != none ]; then _h_wait 15 "$FW_PROBE" compositing || return 1; fi
     _h_wait 15 "$FW_PROBE" tray || return 1
-    if [ "${FW_DESKTOP_MGR:-pcmanfm}" = pcmanfm ]; then
+    if [ "${FW_DESKTOP_MGR:-pcmanfm}" != none ]; then
         _h_wait 20 harness_has_desktop_manager || return 1
-        sleep 0.5  # let pcmanfm draw its icons
+        if [ "$FW_DESKTOP_MGR" = xfdesktop ]; then  # it writes its settings once it is up
+            _h_wait 10 sh -c 'xfconf-query -c xfce4-desktop -l | grep -q last-image' || return 1
+        fi
+        sleep 0.5  # let it draw its icons
     fi
     echo "harness: DISPLAY=$DISPLAY dir=$H_DIR"
 }

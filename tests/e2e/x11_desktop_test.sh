@@ -1,6 +1,6 @@
 #!/bin/bash
 # End-to-end checks of the X11 desktop layer on a virtual desktop, one scenario per run:
-#   x11_desktop_test.sh stacking|passthrough|dblclick|dblclick_root|covered|wallpaper_pcmanfm|wallpaper_root|no_compositor
+#   x11_desktop_test.sh stacking|passthrough|dblclick|dblclick_root|covered|wallpaper_pcmanfm|wallpaper_root|wallpaper_xfdesktop|wallpaper_gsettings|no_compositor
 # FW_PROBE names the x11_layer_probe program; FW_COMPOSITOR=none|xcompmgr replaces picom where
 # a scenario does not choose. Exit 77 when the desktop programs are missing.
 here=$(cd "$(dirname "$0")" && pwd)
@@ -239,6 +239,31 @@ case_wallpaper_root() {
     check "second wallpaper replaces the first" 'near "$(pixel 300 200)" 30,160,160'
 }
 
+case_wallpaper_xfdesktop() {
+    command -v xfdesktop > /dev/null || { echo "skipped: xfdesktop is not installed"; exit 77; }
+    FW_DESKTOP_MGR=xfdesktop harness_start 1280x800x24 "${FW_COMPOSITOR:-picom}" || return 1
+    make_wall "$H_DIR/wall.png"
+    "$FW_PROBE" wallpaper "$H_DIR/wall.png" 10 | tee "$H_DIR/wallpaper.out"
+    check "setter reports success" 'grep -q "ok=1" "$H_DIR/wallpaper.out"'
+    check "every workspace's picture set" '! xfconf-query -c xfce4-desktop -l -v | grep last-image | grep -v -q "$H_DIR/wall.png"'
+    eventually "wallpaper shown" 'near "$(pixel 300 200)" 200,40,40'
+    check_wall_pixels
+}
+
+# a GNOME-family session without a desktop manager window: the picture goes to GSettings
+# (kept in a key file, so that it can be read back)
+case_wallpaper_gsettings() {
+    command -v gsettings > /dev/null || { echo "skipped: gsettings is not installed"; exit 77; }
+    FW_DESKTOP_MGR=none harness_start 1280x800x24 none || return 1
+    export XDG_CURRENT_DESKTOP=GNOME GSETTINGS_BACKEND=keyfile
+    make_wall "$H_DIR/wall.png"
+    "$FW_PROBE" wallpaper "$H_DIR/wall.png" 10 | tee "$H_DIR/wallpaper.out"
+    check "setter reports success" 'grep -q "ok=1" "$H_DIR/wallpaper.out"'
+    check "picture set" '[ "$(gsettings get org.gnome.desktop.background picture-uri)" = "'"'"'file://$H_DIR/wall.png'"'"'" ]'
+    check "fill style set" '[ "$(gsettings get org.gnome.desktop.background picture-options)" = "'"'"'zoom'"'"'" ]'
+    check "root background left alone" '! xprop -root _XROOTPMAP_ID | grep -q "pixmap id"'
+}
+
 case_no_compositor() {
     harness_start 1280x800x24 none || return 1
     make_wall "$H_DIR/wall.png"
@@ -264,7 +289,7 @@ case_no_compositor() {
 }
 
 if ! declare -F "case_$1" > /dev/null; then
-    echo "usage: $0 stacking|passthrough|dblclick|dblclick_root|covered|wallpaper_pcmanfm|wallpaper_root|no_compositor"
+    echo "usage: $0 stacking|passthrough|dblclick|dblclick_root|covered|wallpaper_pcmanfm|wallpaper_root|wallpaper_xfdesktop|wallpaper_gsettings|no_compositor"
     exit 2
 fi
 started=$(date +%s%N)
