@@ -286,6 +286,12 @@ case_no_compositor() {
     eventually "with the compositor: wallpaper through the window" 'near "$(pixel 395 330)" 200,40,40'
     check "with the compositor: fish on screen" 'near "$(pixel 450 330)" 255,0,0'
     check "with the compositor: translucent fish part blends" 'near "$(pixel 500 330)" 228,20,20'
+    kill "$(cat "$H_DIR/compositor.pid")"
+    wait_for 10 "COMPOSITING 0" "$H_DIR/host.out"
+    check "compositor end noticed" 'grep -q "COMPOSITING 0" "$H_DIR/host.out"'
+    eventually "compositor gone: wallpaper beside the fish, not black" 'near "$(pixel 395 330)" 200,40,40'
+    check "compositor gone: translucent fish part blends" 'near "$(pixel 500 330)" 228,20,20'
+    check "compositor gone: wallpaper elsewhere" 'near "$(pixel 900 600)" 200,200,40'
 }
 
 if ! declare -F "case_$1" > /dev/null; then
