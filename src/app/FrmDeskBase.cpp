@@ -26,8 +26,14 @@ void TFrmDeskBase::InitVars() {
     setGeometry(0, 0, 1, 1);
 }
 
+void TFrmDeskBase::setVisible(bool visible) {
+    // Full screen from the size read at start-up, given before the window manager sees it
+    // mapped (it may need a pixel more, see WindowGeometry).
+    if (visible) setGeometry(FDesktop->WindowGeometry(QSize(ScreenWidth, ScreenHeight)));
+    TControlHost::setVisible(visible);
+}
+
 void TFrmDeskBase::InitWindow() {
-    setGeometry(0, 0, ScreenWidth, ScreenHeight);
     HostWindowHandle = winId();
     if (FIconsShown) FDesktop->SetFishRegion(InputRegion());
     FDesktop->Placed();

@@ -18,13 +18,14 @@ public:
     ~TFrmDeskBase() override;
 
     bool IconsShown() const { return FIconsShown; }
+    void setVisible(bool visible) override;
     // The native window, set at every placement.
     WId HostWindowHandle = 0;
 
 protected:
     // No frame; created 1 by 1 so that it is not seen before its first placement.
     void InitVars();
-    // Placement on every show: full screen (the size read at start-up), on the desktop layer.
+    // Placement on every show, on the desktop layer.
     void InitWindow();
     void showEvent(QShowEvent* event) override;
     virtual void FormShow() {}
