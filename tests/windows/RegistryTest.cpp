@@ -98,7 +98,9 @@ TEST_P(AutoRun, RunValueEndsAsExpected) {
     platform::SetAutoRun(RunValueName, Narrow(Exe), c.enabled);
     const std::optional<StoredValue> after = ReadValue(RunKey, RunValueNameW);
     EXPECT_EQ(after.has_value(), c.after.has_value());
-    if (after && c.after) EXPECT_EQ(*after, *c.after);
+    if (after && c.after) {
+        EXPECT_EQ(*after, *c.after);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
