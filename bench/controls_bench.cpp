@@ -95,6 +95,8 @@ void BM_AquariumTick(benchmark::State& state) {
     TControlHost host;
     host.resize(1920, 1080);
     host.show();
+    QRegion shape;  // the desktop layer follows the fish with the input shape
+    host.OnInputRegionChanged = [&shape](const QRegion& region) { shape = region; };
     std::vector<std::unique_ptr<TXTimer>> swims;
     for (int i = 0; i < n; ++i) {
         auto* root = new TXControl;

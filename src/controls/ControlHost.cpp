@@ -8,14 +8,10 @@
 
 TControlHost::TControlHost(QWidget* parent) : QWidget(parent) {
     FDirtyRects.reserve(256);
-    FRegionTimer.setSingleShot(true);
-    FRegionTimer.setInterval(0);
-    connect(&FRegionTimer, &QTimer::timeout, this, &TControlHost::UpdateInputRegion);
 }
 
 TControlHost::~TControlHost() {
     FDestroying = true;
-    FRegionTimer.stop();
     while (!FControls.empty()) delete FControls.back();
 }
 
@@ -63,13 +59,25 @@ void TControlHost::ControlDestroyed(TVisualControl* control) {
 void TControlHost::InvalidateRect(const QRectF& rect) {
     if (FDestroying || rect.isEmpty() || !isVisible()) return;  // shown widgets paint whole
     FDirtyRects.push_back(rect.toAlignedRect());
+    ScheduleFlush();
+}
+
+void TControlHost::ScheduleFlush() {
     if (FFlushPending) return;
     FFlushPending = true;
-    QMetaObject::invokeMethod(this, &TControlHost::FlushDirtyRects, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, &TControlHost::Flush, Qt::QueuedConnection);
+}
+
+void TControlHost::Flush() {
+    FFlushPending = false;
+    FlushDirtyRects();
+    if (FShapeDirty) {
+        FShapeDirty = false;
+        UpdateInputRegion();
+    }
 }
 
 void TControlHost::FlushDirtyRects() {
-    FFlushPending = false;
     if (FDirtyRects.empty()) return;
     // A moving fish leaves two overlapping rectangles: repaint them as one.
     for (std::size_t i = 0; i < FDirtyRects.size(); ++i) {
@@ -151,8 +159,9 @@ QRegion TControlHost::InputRegion() const {
 }
 
 void TControlHost::ShapeChanged() {
-    if (FDestroying || !OnInputRegionChanged || FRegionTimer.isActive()) return;
-    FRegionTimer.start();
+    if (FDestroying || !OnInputRegionChanged) return;
+    FShapeDirty = true;
+    ScheduleFlush();
 }
 
 void TControlHost::UpdateInputRegion() {

@@ -5,7 +5,6 @@
 
 #include <QPointer>
 #include <QRegion>
-#include <QTimer>
 #include <QWidget>
 
 #include <functional>
@@ -67,15 +66,19 @@ private:
     TVisualControl* HitTestTree(TVisualControl* control, const QTransform& parentTransform,
                                 const QPointF& pos) const;
     void Press(QMouseEvent* event, bool doubleClick);
-    void UpdateInputRegion();
+    // Repaint areas and shape changes of one clock step are handed on together, once the
+    // step has returned to the event loop.
+    void ScheduleFlush();
+    void Flush();
     void FlushDirtyRects();
+    void UpdateInputRegion();
 
     std::vector<TVisualControl*> FControls;
     QPointer<TVisualControl> FCaptured;
     bool FDoubleClickPress = false;
     bool FDestroying = false;
     QRegion FInputRegion;
-    QTimer FRegionTimer;
     std::vector<QRect> FDirtyRects;
     bool FFlushPending = false;
+    bool FShapeDirty = false;
 };
