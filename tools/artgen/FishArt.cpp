@@ -112,7 +112,7 @@ void PaintPectoral(QPainter& p, const FishSpec& fish, const FishDeform& d, doubl
         p.drawLine(pivot, end);
     }
     p.restore();
-    p.setPen(Cosmetic(WithAlpha(pec.color.darker(190), 0.6), 1.0));
+    p.setPen(Cosmetic(WithAlpha(pec.color.darker(190), 0.4), 1.0));
     p.drawPath(path);
 }
 
@@ -155,8 +155,9 @@ void PaintEye(QPainter& p, const FishSpec& fish, const FishDeform& d, double bli
         p.setClipPath(eyeArea, Qt::IntersectClip);
         const double lidBottom = c.y() - r * 1.1 + 2.2 * r * blink;
         QLinearGradient lid(0, c.y() - r, 0, lidBottom);
-        lid.setColorAt(0, fish.back);
-        lid.setColorAt(1, fish.side);
+        const QColor lidColour = fish.eye.lid.isValid() ? fish.eye.lid : fish.side;
+        lid.setColorAt(0, lidColour.darker(115));
+        lid.setColorAt(1, lidColour.darker(125));
         QPainterPath lidPath;
         lidPath.moveTo(c.x() - 1.2 * r, c.y() - 1.2 * r);
         lidPath.lineTo(c.x() + 1.2 * r, c.y() - 1.2 * r);
@@ -226,8 +227,8 @@ void PaintJellyfish(QPainter& p, const FishSpec& fish, double phase) {
     const double a = TwoPi * phase;
     // quick contraction, slower relaxation
     const double pulse = std::pow(0.5 + 0.5 * std::sin(a), 1.6);
-    const double bw = 0.34 * (1.0 - 0.13 * pulse);
-    const double bh = 0.30 * (1.0 + 0.10 * pulse);
+    const double bw = 0.34 * (1.0 - 0.2 * pulse);
+    const double bh = 0.30 * (1.0 + 0.16 * pulse);
     p.save();
     p.translate(0.72, 0.0);
     p.rotate(78);
@@ -264,8 +265,8 @@ void PaintJellyfish(QPainter& p, const FishSpec& fish, double phase) {
     // the bell
     QPainterPath bell;
     bell.moveTo(-bw, 0.03);
-    bell.cubicTo(-bw * 1.02, -bh * 0.9, -bw * 0.55, -bh * 1.05, 0, -bh);
-    bell.cubicTo(bw * 0.55, -bh * 1.05, bw * 1.02, -bh * 0.9, bw, 0.03);
+    bell.cubicTo(-bw * 1.04, -bh * 0.62, -bw * 0.62, -bh * 1.02, 0, -bh);
+    bell.cubicTo(bw * 0.62, -bh * 1.02, bw * 1.04, -bh * 0.62, bw, 0.03);
     // scalloped rim
     const int lobes = 8;
     for (int i = lobes - 1; i >= 0; --i) {
@@ -275,19 +276,22 @@ void PaintJellyfish(QPainter& p, const FishSpec& fish, double phase) {
     bell.closeSubpath();
     QRadialGradient g(QPointF(0, -bh * 0.55), bw * 1.25);
     g.setColorAt(0, WithAlpha(fish.side.lighter(125), 1.0));
-    g.setColorAt(0.72, WithAlpha(fish.side, 1.0));
-    g.setColorAt(1, WithAlpha(fish.side.darker(115), 0.82));
+    g.setColorAt(0.6, WithAlpha(fish.side, 1.0));
+    g.setColorAt(0.85, WithAlpha(fish.side, 0.85));
+    g.setColorAt(1, WithAlpha(fish.side.darker(115), 0.72));
     p.fillPath(bell, g);
     p.save();
     p.setClipPath(bell, Qt::IntersectClip);
     // four gonads, the solid heart of the jelly
+    // four gonads, seen from the side as overlapping horseshoes
     for (int i = 0; i < 4; ++i) {
-        const double cx = -bw * 0.45 + bw * 0.3 * i;
+        const double cx = -bw * 0.36 + bw * 0.24 * i;
+        const double cy = -bh * (0.4 + 0.08 * ((i == 1 || i == 2) ? 1 : 0));
         QPainterPath ring;
-        ring.addEllipse(QPointF(cx, -bh * 0.42), bw * 0.13, bh * 0.2);
+        ring.addEllipse(QPointF(cx, cy), bw * 0.15, bh * 0.17);
         QPainterPath hole;
-        hole.addEllipse(QPointF(cx, -bh * 0.42), bw * 0.06, bh * 0.1);
-        p.fillPath(ring.subtracted(hole), fish.belly);
+        hole.addEllipse(QPointF(cx, cy - bh * 0.03), bw * 0.08, bh * 0.08);
+        p.fillPath(ring.subtracted(hole), WithAlpha(fish.belly, 0.8));
     }
     QLinearGradient shade(0, -bh, 0, 0.05);
     shade.setColorAt(0, QColor(255, 255, 255, 110));

@@ -61,6 +61,7 @@ struct EyeSpec {
     QPointF center;
     double radius = 0.04;
     QColor iris{220, 190, 90};
+    QColor lid;  // colour of the closing lid; invalid: the flank colour
 };
 
 struct FishSpec {

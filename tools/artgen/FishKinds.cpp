@@ -54,6 +54,14 @@ PectoralSpec Pectoral(QPointF pivot, double length, double width, QColor c, doub
     return {true, pivot, std::move(o), c, opacity, flap, lag};
 }
 
+EyeSpec Eye(QPointF centre, double radius, QColor iris) {
+    EyeSpec e;
+    e.center = centre;
+    e.radius = radius;
+    e.iris = iris;
+    return e;
+}
+
 // A vertical band across the body: left edge, right edge and a bulge towards the head.
 QPainterPath Band(double x0, double x1, double bulge, double top = -1.2, double bottom = 1.2) {
     Outline o{{x0, top, true},    {x1, top, true},    {x1 + bulge, 0},
@@ -135,7 +143,7 @@ FishSpec Clownfish() {
               Ink),
     };
     f.pectoral = Pectoral({0.7, 0.06}, 0.2, 0.08, Rgb(0xf06018), 0.92, 22);
-    f.eye = {{0.865, -0.06}, 0.058, Rgb(0xe07a20)};
+    f.eye = Eye({0.865, -0.06}, 0.058, Rgb(0xe07a20));
     f.mouthA = {0.99, 0.025};
     f.mouthB = {0.95, 0.045};
     f.gillX = -1;
@@ -196,7 +204,8 @@ FishSpec BlueTang() {
               Ink),
     };
     f.pectoral = Pectoral({0.74, 0.05}, 0.22, 0.09, yellow, 0.92, 20, 0.25);
-    f.eye = {{0.87, -0.06}, 0.05, Rgb(0x2a2a40)};
+    f.eye = Eye({0.87, -0.06}, 0.05, Rgb(0x2a2a40));
+    f.eye.lid = QColor(40, 40, 46);
     f.mouthA = {0.995, 0.02};
     f.mouthB = {0.965, 0.035};
     f.gillX = 0.76;
@@ -228,7 +237,7 @@ FishSpec Angelfish() {
     f.side = Rgb(0xe2e4dc);
     f.belly = Rgb(0xf6f4ec);
     f.outline = Rgb(0x33332a);
-    const QColor fin(225, 228, 222);
+    const QColor fin(206, 210, 204);
     f.fins = {
         Fin({{0.05, -0.07},
              {-0.12, -0.2},
@@ -239,7 +248,7 @@ FishSpec Angelfish() {
              {-0.32, 0.3, true},
              {-0.12, 0.2},
              {0.05, 0.07}},
-            fin, {0.03, 0}, 12, 0.6),
+            fin, {0.03, 0}, 12, 0.8),
         Ripple(Fin({{0.75, -0.28},
                     {0.55, -0.5},
                     {0.25, -0.76},
@@ -248,7 +257,7 @@ FishSpec Angelfish() {
                     {0.05, -0.35},
                     {0.1, -0.14},
                     {0.4, -0.25}},
-                   fin, {0.4, -0.2}, 12, 0.72)),
+                   fin, {0.4, -0.2}, 12, 0.85)),
         Ripple(Fin({{0.6, 0.28},
                     {0.42, 0.5},
                     {0.2, 0.76},
@@ -257,7 +266,7 @@ FishSpec Angelfish() {
                     {0.04, 0.35},
                     {0.1, 0.14},
                     {0.4, 0.25}},
-                   fin, {0.4, 0.2}, 12, 0.72)),
+                   fin, {0.4, 0.2}, 12, 0.85)),
         Front(Fin({{0.7, 0.25},
                    {0.64, 0.5},
                    {0.56, 0.82},
@@ -268,7 +277,8 @@ FishSpec Angelfish() {
                   Rgb(0xf0ece0), {0.7, 0.26}, 0, 0.8)),
     };
     f.pectoral = Pectoral({0.72, 0.02}, 0.17, 0.06, Rgb(0xd0d4cc), 0.6, 25);
-    f.eye = {{0.88, -0.07}, 0.052, Rgb(0xc8202a)};
+    f.eye = Eye({0.88, -0.07}, 0.052, Rgb(0xc8202a));
+    f.eye.lid = QColor(40, 40, 46);
     f.mouthA = {0.995, -0.01};
     f.mouthB = {0.965, 0.01};
     f.gillX = 0.78;
@@ -287,7 +297,7 @@ FishSpec Angelfish() {
     };
     f.overlay = [](QPainter& p, const FishDeform& d) {
         // the bars run on into the tall fins
-        const QColor bar(30, 30, 34, 120);
+        const QColor bar(30, 30, 34, 175);
         for (const Outline& o :
              {Outline{{0.58, -0.3}, {0.45, -0.52}, {0.36, -0.58}, {0.42, -0.35}, {0.5, -0.3}},
               Outline{{0.55, 0.3}, {0.44, 0.5}, {0.34, 0.56}, {0.4, 0.36}, {0.48, 0.3}}}) {
@@ -309,7 +319,7 @@ FishSpec Goldfish() {
     f.side = Rgb(0xff8a10);
     f.belly = Rgb(0xffc870);
     f.outline = Rgb(0x6a2400);
-    const QColor fin = Rgb(0xff9a30);
+    const QColor fin = Rgb(0xff8a20);
     f.fins = {
         Fin({{0.06, -0.08},
              {-0.15, -0.3},
@@ -322,7 +332,7 @@ FishSpec Goldfish() {
              {-0.45, 0.46},
              {-0.15, 0.33},
              {0.06, 0.08}},
-            Rgb(0xff8418), {0.03, 0}, 16, 0.85),
+            Rgb(0xff7a10), {0.03, 0}, 16, 0.9),
         Ripple(Fin({{0.66, -0.28},
                     {0.56, -0.49},
                     {0.42, -0.54},
@@ -337,7 +347,7 @@ FishSpec Goldfish() {
             Fin({{0.64, 0.25}, {0.56, 0.42}, {0.48, 0.45}, {0.5, 0.28}}, fin, {0.6, 0.25}, 4, 0.8)),
     };
     f.pectoral = Pectoral({0.74, 0.1}, 0.2, 0.08, Rgb(0xff8a20), 0.85, 26);
-    f.eye = {{0.86, -0.07}, 0.055, Rgb(0xe8c060)};
+    f.eye = Eye({0.86, -0.07}, 0.055, Rgb(0xe8c060));
     f.mouthA = {0.99, 0.0};
     f.mouthB = {0.96, 0.02};
     f.gillX = 0.76;
@@ -384,7 +394,7 @@ FishSpec NeonTetra() {
         Fin({{0.48, 0.13}, {0.36, 0.23}, {0.15, 0.21}, {0.1, 0.11}}, fin, {0.3, 0.12}, 5, 0.4),
     };
     f.pectoral = Pectoral({0.76, 0.06}, 0.15, 0.05, fin, 0.5, 30);
-    f.eye = {{0.87, -0.035}, 0.06, Rgb(0x8090a8)};
+    f.eye = Eye({0.87, -0.035}, 0.06, Rgb(0x8090a8));
     f.mouthA = {0.995, 0.01};
     f.mouthB = {0.97, 0.02};
     f.gillX = -1;
@@ -440,8 +450,8 @@ FishSpec Pufferfish() {
         Ripple(Fin({{0.26, 0.28}, {0.17, 0.41}, {0.09, 0.38}, {0.07, 0.2}}, fin, {0.15, 0.25}, 5,
                    0.8)),
     };
-    f.pectoral = Pectoral({0.7, 0.0}, 0.13, 0.1, Rgb(0xdcc070), 0.85, 35);
-    f.eye = {{0.8, -0.13}, 0.078, Rgb(0x7ab848)};
+    f.pectoral = Pectoral({0.66, 0.06}, 0.12, 0.08, Rgb(0xd8c070), 0.7, 35);
+    f.eye = Eye({0.8, -0.13}, 0.078, Rgb(0x7ab848));
     f.mouthA = {0.995, 0.06};
     f.mouthB = {0.965, 0.075};
     f.gillX = -1;
@@ -509,7 +519,8 @@ FishSpec Butterflyfish() {
                   {0.68, 0.25}, 3, 0.9)),
     };
     f.pectoral = Pectoral({0.7, 0.04}, 0.18, 0.07, Rgb(0xffe680), 0.7, 25);
-    f.eye = {{0.86, -0.08}, 0.045, Rgb(0x302a20)};
+    f.eye = Eye({0.86, -0.08}, 0.045, Rgb(0x302a20));
+    f.eye.lid = QColor(40, 40, 46);
     f.mouthA = {1.035, -0.005};
     f.mouthB = {1.005, 0.01};
     f.gillX = -1;
@@ -569,7 +580,8 @@ FishSpec MoorishIdol() {
                 QColor(30, 30, 32), {0.35, 0.3}, 8, 0.92)),
     };
     f.pectoral = Pectoral({0.74, 0.04}, 0.17, 0.06, QColor(240, 236, 215), 0.7, 22);
-    f.eye = {{0.83, -0.1}, 0.045, Rgb(0xd0c080)};
+    f.eye = Eye({0.83, -0.1}, 0.045, Rgb(0xd0c080));
+    f.eye.lid = QColor(40, 40, 46);
     f.mouthA = {1.03, -0.01};
     f.mouthB = {1.0, 0.0};
     f.gillX = -1;
@@ -637,7 +649,7 @@ FishSpec ReefShark() {
         1.0,
         6,
         0.1};
-    f.eye = {{0.9, -0.028}, 0.017, Rgb(0xa08a40)};
+    f.eye = Eye({0.9, -0.028}, 0.017, Rgb(0xa08a40));
     f.mouthA = {0.935, 0.045};
     f.mouthB = {0.87, 0.052};
     f.gillX = -1;
@@ -711,8 +723,8 @@ FishSpec YellowTang() {
         Front(Fin({{0.72, 0.22}, {0.66, 0.34}, {0.6, 0.36}, {0.62, 0.24}}, fin, {0.68, 0.22}, 3,
                   0.95)),
     };
-    f.pectoral.color = Rgb(0xfff0a0);
-    f.eye = {{0.85, -0.1}, 0.05, Rgb(0x3a3020)};
+    f.pectoral.color = Rgb(0xffe040);
+    f.eye = Eye({0.85, -0.1}, 0.05, Rgb(0x3a3020));
     f.mouthA = {1.035, 0.0};
     f.mouthB = {1.0, 0.015};
     f.gillX = 0.77;
@@ -757,7 +769,7 @@ FishSpec Garibaldi() {
                   0.95)),
     };
     f.pectoral.color = Rgb(0xff7010);
-    f.eye = {{0.865, -0.07}, 0.055, Rgb(0x3a70c0)};
+    f.eye = Eye({0.865, -0.07}, 0.055, Rgb(0x3a70c0));
     f.scales = 0.7;
     f.blinkFrame = 3;
     f.pattern = nullptr;
