@@ -115,9 +115,21 @@ void X11EventSource::ReadEvents() {
                     stackChanged = true;
                 break;
             }
-            case XCB_CONFIGURE_NOTIFY:
-            case XCB_UNMAP_NOTIFY:
+            case XCB_CONFIGURE_NOTIFY: {
+                auto* e = reinterpret_cast<xcb_configure_notify_event_t*>(event);
+                if (e->event != root) break;
+                auto [it, inserted] = aboveSibling_.try_emplace(e->window, e->above_sibling);
+                if (inserted || it->second != e->above_sibling) {
+                    it->second = e->above_sibling;
+                    stackChanged = true;
+                }
+                break;
+            }
             case XCB_DESTROY_NOTIFY:
+                aboveSibling_.erase(reinterpret_cast<xcb_destroy_notify_event_t*>(event)->window);
+                stackChanged = true;
+                break;
+            case XCB_UNMAP_NOTIFY:
             case XCB_REPARENT_NOTIFY:
                 stackChanged = true;
                 break;

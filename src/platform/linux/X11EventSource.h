@@ -7,6 +7,7 @@
 
 #include <QObject>
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 class QSocketNotifier;
@@ -28,7 +29,8 @@ public:
 
 signals:
     void windowMapped(std::uint32_t window);
-    // A top-level window was mapped, unmapped, moved, resized or restacked.
+    // A top-level window was mapped, unmapped or restacked (mere moves and resizes, as while a
+    // window is dragged, are not reported).
     void stackingChanged();
     void activeWindowChanged(std::uint32_t window);
     void compositingChanged(bool compositing);
@@ -48,6 +50,7 @@ private:
     std::uint32_t compositorSelection_ = 0;
     std::uint32_t activeWindowAtom_ = 0;
     std::vector<std::uint8_t> buttonMapping_;  // physical button - 1 -> logical button
+    std::unordered_map<std::uint32_t, std::uint32_t> aboveSibling_;  // last seen, per top level
 };
 
 }  // namespace platform::x11
