@@ -113,7 +113,7 @@ void HostWindowKeeper::ApplyShapes() {
 
 void HostWindowKeeper::CheckStacking() {
     xcb_connection_t* c = Connection();
-    if (!c || !id_ || !window_->isVisible()) return;
+    if (!c || !id_ || !window_ || !window_->isVisible()) return;
     const WindowId frame = TopLevelOf(id_);
     if (!frame) return;
     const WindowId desktopClient = FindDesktopManagerWindow({id_});

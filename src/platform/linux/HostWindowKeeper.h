@@ -6,12 +6,12 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QRegion>
 #include <QTimer>
+#include <QWidget>
 #include <cstdint>
 #include <optional>
-
-class QWidget;
 
 namespace platform::x11 {
 
@@ -42,7 +42,7 @@ private:
     void CheckStacking();
     void ApplyShapes();
 
-    QWidget* window_;
+    QPointer<QWidget> window_;
     std::uint32_t id_ = 0;
     std::optional<QRegion> input_;
     std::optional<QRegion> bounding_;
