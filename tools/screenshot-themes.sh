@@ -3,11 +3,11 @@
 # (one frame, composed offscreen by artgen), and for comparison the classic X fish toy
 # xfishtank with 20 fish under Xvfb at the same size, swimming over the Default wallpaper.
 #
-#   tools/screenshot-themes.sh [buildDir] [outDir]      (defaults: build, /work/screens)
+#   tools/screenshot-themes.sh [buildDir] [outDir]      (defaults: build, <buildDir>/screens)
 set -euo pipefail
 
 build=${1:-build}
-out=${2:-/work/screens}
+out=${2:-$build/screens}
 artgen="$build/tools/artgen/artgen"
 bundled="$build/bundled"
 mkdir -p "$out"

@@ -125,18 +125,27 @@ void SurfaceShimmer(QPainter& p, const QRectF& band, Random& rng, const QColor& 
     }
 }
 
-void Caustics(QImage& img, const QRect& region, double strength, double scale, const QColor& tint,
-              double phase) {
+void Caustics(QImage& img, const QRect& region, const QPainterPath& area, double strength,
+              double scale, const QColor& tint, double phase) {
     const QRect r = region.intersected(img.rect());
     if (r.isEmpty() || img.format() != QImage::Format_RGB32) return;
     const int tr = tint.red(), tg = tint.green(), tb = tint.blue();
+    QImage mask(img.size(), QImage::Format_Alpha8);
+    mask.fill(Qt::transparent);
+    {
+        QPainter m(&mask);
+        m.setRenderHint(QPainter::Antialiasing);
+        m.fillPath(area, Qt::black);
+    }
     for (int y = r.top(); y <= r.bottom(); ++y) {
         auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
+        const uchar* cover = mask.constScanLine(y);
         const double depth = static_cast<double>(y - r.top()) / std::max(1, r.height());
         // rows near the horizon are squeezed: the floor recedes into the distance
         const double sy = y * (0.6 + 0.8 * depth) / scale;
         const double fade = strength * std::min(1.0, depth * 3.0);
         for (int x = r.left(); x <= r.right(); ++x) {
+            if (cover[x] == 0) continue;
             const double sx = x / scale;
             const double a = sx + 1.3 * std::sin(sy * 1.7 + 0.8 * std::sin(sx * 0.9 + phase));
             const double b = sy * 1.4 + 1.1 * std::sin(sx * 1.3 + 0.7 * std::sin(sy * 1.1));
@@ -144,7 +153,7 @@ void Caustics(QImage& img, const QRect& region, double strength, double scale, c
             const double v2 = 1.0 - std::abs(std::sin(b + 0.5 * std::sin(a)));
             double v = std::max(v1, v2);
             v = v * v * v * v * v * v;
-            const int add = static_cast<int>(v * fade * 255.0);
+            const int add = static_cast<int>(v * fade * cover[x]);
             if (add <= 0) continue;
             const QRgb c = line[x];
             line[x] = qRgb(std::min(255, qRed(c) + add * tr / 255),
@@ -288,11 +297,11 @@ void Rock(QPainter& p, Random& rng, QPointF base, double w, double h, const QCol
     const QRectF br = body.boundingRect();
     // pitted texture and facets
     p.setPen(Qt::NoPen);
-    for (int i = 0; i < static_cast<int>(w * h / 300); ++i) {
+    for (int i = 0; i < static_cast<int>(w * h / 120); ++i) {
         const QPointF q(br.left() + rng.Unit() * br.width(), br.top() + rng.Unit() * br.height());
-        const double r = rng.Range(1.0, std::max(2.0, w / 40));
-        p.setBrush(rng.Chance(0.5) ? QColor(0, 0, 0, 40) : QColor(255, 255, 255, 28));
-        p.drawEllipse(q, r, r * 0.7);
+        const double r = rng.Range(0.8, std::max(1.5, w / 90));
+        p.setBrush(rng.Chance(0.5) ? QColor(0, 0, 0, 30) : QColor(255, 255, 255, 22));
+        p.drawEllipse(q, r * 1.3, r * 0.7);
     }
     for (int i = 0; i < 5; ++i) {
         const QPointF a(br.left() + rng.Unit() * br.width(), br.top() + rng.Unit() * br.height());
@@ -323,32 +332,29 @@ void Rock(QPainter& p, Random& rng, QPointF base, double w, double h, const QCol
 
 namespace {
 
-void Branch(QPainter& p, Random& rng, QPointF from, double angle, double len, double width,
-            int depth, const QColor& root, const QColor& tip, int maxDepth, double spread) {
+struct CoralSegment {
+    QPainterPath path;
+    QPointF end;
+    double width;
+    QColor colour;
+    bool tip;
+};
+
+void Branch(QVector<CoralSegment>& out, Random& rng, QPointF from, double angle, double len,
+            double width, int depth, const QColor& root, const QColor& tip, int maxDepth,
+            double spread) {
     const double bend = rng.Range(-0.25, 0.25);
     const QPointF mid = Polar(from, angle + bend * 0.5, len * 0.5);
     const QPointF to = Polar(mid, angle - bend * 0.3, len * 0.5);
     const double t = 1.0 - static_cast<double>(depth) / maxDepth;
-    const QColor c = Mix(root, tip, t);
     QPainterPath path(from);
     path.quadTo(mid, to);
-    p.setBrush(Qt::NoBrush);
-    p.setPen(RoundPen(c.darker(170), width * 1.18));
-    p.drawPath(path);
-    p.setPen(RoundPen(c, width));
-    p.drawPath(path);
-    p.setPen(RoundPen(Alpha(c.lighter(140), 0.6), width * 0.35));
-    p.drawPath(path.translated(-width * 0.18, -width * 0.18));
-    if (depth <= 0) {
-        p.setPen(Qt::NoPen);
-        p.setBrush(tip.lighter(125));
-        p.drawEllipse(to, width * 0.62, width * 0.62);
-        return;
-    }
+    out.append({path, to, width, Mix(root, tip, t), depth <= 0});
+    if (depth <= 0) return;
     const int kids = rng.Chance(0.3) ? 3 : 2;
     for (int k = 0; k < kids; ++k) {
         const double da = (k - (kids - 1) / 2.0) * rng.Range(0.35, 0.6) * spread;
-        Branch(p, rng, to, angle + da + rng.Range(-0.12, 0.12), len * rng.Range(0.68, 0.85),
+        Branch(out, rng, to, angle + da + rng.Range(-0.12, 0.12), len * rng.Range(0.68, 0.85),
                width * 0.74, depth - 1, root, tip, maxDepth, spread);
     }
 }
@@ -370,12 +376,33 @@ void FanBranch(QPainter& p, Random& rng, QPointF from, double angle, double len,
 
 void BranchCoral(QPainter& p, Random& rng, QPointF base, double size, const QColor& root,
                  const QColor& tip, double spread) {
+    QVector<CoralSegment> segments;
     const int stems = 2 + rng.Below(3);
     for (int s = 0; s < stems; ++s) {
         const double angle =
             -Pi / 2 + (s - (stems - 1) / 2.0) * 0.35 * spread + rng.Range(-0.1, 0.1);
-        Branch(p, rng, base + QPointF(rng.Range(-size, size) * 0.08, 0), angle, size * 0.32,
+        Branch(segments, rng, base + QPointF(rng.Range(-size, size) * 0.08, 0), angle, size * 0.32,
                size * 0.075, 4, root, tip, 4, spread);
+    }
+    // contour, body and highlight in separate passes, so the joints do not show
+    p.setBrush(Qt::NoBrush);
+    for (const CoralSegment& s : segments) {
+        p.setPen(RoundPen(s.colour.darker(170), s.width * 1.2));
+        p.drawPath(s.path);
+    }
+    for (const CoralSegment& s : segments) {
+        p.setPen(RoundPen(s.colour, s.width));
+        p.drawPath(s.path);
+    }
+    for (const CoralSegment& s : segments) {
+        p.setPen(RoundPen(Alpha(s.colour.lighter(140), 0.55), s.width * 0.32));
+        p.drawPath(s.path.translated(-s.width * 0.18, -s.width * 0.18));
+    }
+    p.setPen(Qt::NoPen);
+    for (const CoralSegment& s : segments) {
+        if (!s.tip) continue;
+        p.setBrush(tip.lighter(125));
+        p.drawEllipse(s.end, s.width * 0.6, s.width * 0.6);
     }
 }
 
@@ -393,7 +420,7 @@ void BrainCoral(QPainter& p, Random& rng, QPointF base, double w, double h, cons
     p.save();
     p.setClipPath(dome);
     // meandering grooves
-    for (int i = 0; i < 26; ++i) {
+    for (int i = 0; i < 55; ++i) {
         QPointF q(base.x() + rng.Range(-w / 2, w / 2), base.y() - rng.Range(0, h));
         double a = rng.Range(0, 2 * Pi);
         QPainterPath groove(q);
@@ -403,7 +430,7 @@ void BrainCoral(QPainter& p, Random& rng, QPointF base, double w, double h, cons
             groove.lineTo(q);
         }
         p.setBrush(Qt::NoBrush);
-        p.setPen(RoundPen(Alpha(color.darker(200), 0.7), std::max(1.5, w / 90)));
+        p.setPen(RoundPen(Alpha(color.darker(190), 0.6), std::max(2.0, w / 70)));
         p.drawPath(groove);
         p.setPen(RoundPen(Alpha(color.lighter(150), 0.5), std::max(1.0, w / 200)));
         p.drawPath(groove.translated(-w / 250, -w / 250));

@@ -29,9 +29,10 @@ void PaintSoft(QPainter& target, QSize size, double factor, QPainter::Compositio
 void LightRays(QPainter& p, const QRectF& area, Random& rng, int count, const QColor& color,
                double slant);
 void SurfaceShimmer(QPainter& p, const QRectF& band, Random& rng, const QColor& color);
-// Bright wavy caustic lines added to the pixels of `region`, stronger towards the bottom.
-void Caustics(QImage& img, const QRect& region, double strength, double scale, const QColor& tint,
-              double phase);
+// Bright wavy caustic lines added to the pixels of `region` inside `area` (the floor),
+// stronger towards the bottom.
+void Caustics(QImage& img, const QRect& region, const QPainterPath& area, double strength,
+              double scale, const QColor& tint, double phase);
 // Floor from `topY` (a gentle wave) to the bottom of `r`, with ripples.
 QPainterPath FloorPath(const QRectF& r, double topY, double waviness, Random& rng);
 void SandFloor(QPainter& p, const QPainterPath& floor, const QRectF& r, Random& rng,

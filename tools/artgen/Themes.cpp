@@ -56,7 +56,7 @@ QImage PaintSunlitReef() {
                   {0.75, Hex(0x0f5a92)},
                   {1.0, Hex(0x0b4276)}});
     PaintSoft(p, img.size(), 3, QPainter::CompositionMode_Plus, [&](QPainter& q) {
-        SurfaceShimmer(q, QRectF(0, 0, W, H * 0.1), rng, QColor(230, 250, 255, 150));
+        SurfaceShimmer(q, QRectF(0, 0, W, H * 0.1), rng, QColor(230, 250, 255, 105));
     });
     PaintSoft(p, img.size(), 6, QPainter::CompositionMode_Screen, [&](QPainter& q) {
         LightRays(q, QRectF(-300, 0, W + 600, H * 0.95), rng, 12, QColor(220, 250, 255, 110), 0.14);
@@ -86,8 +86,8 @@ QImage PaintSunlitReef() {
     SandFloor(p, floor, all, rng, Hex(0x8aa8b0), Hex(0xe8cf98), 0.8);
     FloorHaze(p, floor, horizonWater, H * 0.12);
     p.end();
-    Caustics(img, QRect(0, static_cast<int>(H * 0.76), W, H - static_cast<int>(H * 0.76)), 0.3, 40,
-             QColor(255, 250, 220), 0.3);
+    Caustics(img, QRect(0, static_cast<int>(H * 0.76), W, H - static_cast<int>(H * 0.76)), floor,
+             0.3, 40, QColor(255, 250, 220), 0.3);
     Begin(p, img);
 
     // left cluster
@@ -167,8 +167,8 @@ QImage PaintKelpForest() {
     SandFloor(p, floor, all, rng, Hex(0x5a7a6a), Hex(0x9a9272), 0.6);
     FloorHaze(p, floor, water, H * 0.1);
     p.end();
-    Caustics(img, QRect(0, static_cast<int>(H * 0.83), W, H - static_cast<int>(H * 0.83)), 0.35, 30,
-             QColor(220, 255, 200), 1.1);
+    Caustics(img, QRect(0, static_cast<int>(H * 0.83), W, H - static_cast<int>(H * 0.83)), floor,
+             0.35, 30, QColor(220, 255, 200), 1.1);
     Begin(p, img);
     for (int i = 0; i < 7; ++i) {
         const double x = (i < 4) ? rng.Range(-0.02, 0.3) * W : rng.Range(0.72, 1.02) * W;
@@ -227,8 +227,8 @@ QImage PaintNightLagoon() {
     SandFloor(p, floor, all, rng, Hex(0x141c30), Hex(0x343c50), 0.22);
     FloorHaze(p, floor, water, H * 0.1);
     p.end();
-    Caustics(img, QRect(0, static_cast<int>(H * 0.82), W, H - static_cast<int>(H * 0.82)), 0.12, 28,
-             QColor(150, 180, 255), 2.0);
+    Caustics(img, QRect(0, static_cast<int>(H * 0.82), W, H - static_cast<int>(H * 0.82)), floor,
+             0.12, 28, QColor(150, 180, 255), 2.0);
     Begin(p, img);
     // dark reef with glowing tips
     Rock(p, rng, QPointF(W * 0.1, H * 0.97), 640, 440, Hex(0x2a3040), Hex(0x1a3a40));
