@@ -1,0 +1,276 @@
+// Making fish from their folders and taking them off the desktop again.
+#include <QAction>
+#include <QElapsedTimer>
+#include <QTest>
+
+#include <cmath>
+
+#include "themes/ThemeDocument.h"
+#include "widgets/FishFixture.h"
+#include "widgets/FishFolder.h"
+
+namespace {
+
+class FishLoadTest : public AquariumTest {
+protected:
+    void SetUp() override {
+        AquariumTest::SetUp();
+        if (HasFailure()) return;
+        aquarium->loadTheme(QStringLiteral("Default"), false);  // CurThemeFile for saves
+    }
+    int SavedFishCount() {
+        const std::optional<TJson> doc = ReadJsonDocument(CurThemeFile);
+        return doc ? static_cast<int>((*doc)["wdgs"].size()) : -1;
+    }
+};
+
+TEST_F(FishLoadTest, LoadsAFishFromItsSkin) {
+    Install(QStringLiteral("Clown"), 4, 40, 20,
+            "[skin]\nFrameCount=4\nInterval=80\nsrc=fish.png\nname=Clown fish\n");
+    MakeFishFolder(WidgetsDir + QStringLiteral("Clown"), 4, 40, 20, nullptr,
+                   QStringLiteral("fish.png"));
+    random.script = {2, 51};  // start frame 2, heading left
+    TZubitBase* fish = aquarium->loadWidget(Info(QStringLiteral("Clown"), 300, 200, 1.5f));
+    ASSERT_TRUE(fish);
+    ASSERT_EQ(RunningWidgets.size(), 1);
+    EXPECT_EQ(RunningWidgets[0], fish);
+
+    TXMoveAnimateImage* picture = Picture(fish);
+    EXPECT_EQ(picture->FrameCount(), 4);
+    EXPECT_EQ(picture->Interval(), 80);
+    EXPECT_TRUE(picture->Src().endsWith(QStringLiteral("Clown/fish.png")));
+    EXPECT_EQ(picture->FrameIndex(), 2);
+    EXPECT_TRUE(picture->Play());
+    EXPECT_EQ(picture->Parent(), fish->Root());
+    EXPECT_EQ(picture->Root(), fish->Root());
+    EXPECT_EQ(picture->TagObject, fish);
+    EXPECT_EQ(picture->IWdg(), fish);
+    EXPECT_EQ(picture->Position(), QPointF(0, 0));
+    EXPECT_EQ(fish->Width(), 40);
+    EXPECT_EQ(fish->Height(), 20);
+    EXPECT_EQ(fish->Left(), 300);
+    EXPECT_EQ(fish->Top(), 200);
+    EXPECT_FLOAT_EQ(fish->Zoom(), 1.5f);
+    EXPECT_FLOAT_EQ(fish->wi.zoom, 1.5f);
+    EXPECT_EQ(Swim(fish)->swim.DirectionText(), QStringLiteral("left"));
+    EXPECT_TRUE(Swim(fish)->tmSwim.Enabled());
+    EXPECT_EQ(host->Controls().back(), fish->Root());
+    EXPECT_FALSE(fish->IsWindow);
+}
+
+TEST_F(FishLoadTest, WithoutSkinDefaultsGiveTwentyFramesAtFiftyMilliseconds) {
+    MakeFishFolder(WidgetsDir + QStringLiteral("Plain"), 20, 30, 15, nullptr);
+    TZubitBase* fish = aquarium->loadWidget(Info(QStringLiteral("Plain")));
+    ASSERT_TRUE(fish);
+    EXPECT_EQ(Picture(fish)->FrameCount(), 20);
+    EXPECT_EQ(Picture(fish)->Interval(), 50);
+    EXPECT_EQ(fish->Width(), 30);
+    EXPECT_EQ(ReadFishSkin(WidgetsDir + QStringLiteral("Plain/"), QStringLiteral("Plain")).name,
+              QStringLiteral("Plain"));
+}
+
+TEST_F(FishLoadTest, AMissingPictureStillGivesASwimmingFish) {
+    QDir().mkpath(WidgetsDir + QStringLiteral("Ghost"));
+    WriteText(WidgetsDir + QStringLiteral("Ghost/skin.ini"), "[skin]\nFrameCount=4\n");
+    TZubitBase* fish = aquarium->loadWidget(Info(QStringLiteral("Ghost")));
+    ASSERT_TRUE(fish);
+    EXPECT_EQ(RunningWidgets.size(), 1);
+    EXPECT_TRUE(Swim(fish)->tmSwim.Enabled());
+    EXPECT_EQ(fish->Width(), 0);
+}
+
+TEST_F(FishLoadTest, TheThemesOwnCopyComesBeforeTheInstalledOne) {
+    Install(QStringLiteral("Clown"), 4, 40, 20);
+    MakeFishFolder(CurThemeDir + QStringLiteral("Widgets/Clown"), 4, 60, 30,
+                   "[skin]\nFrameCount=4\n");
+    TZubitBase* fish = aquarium->loadWidget(Info(QStringLiteral("Clown")));
+    ASSERT_TRUE(fish);
+    EXPECT_EQ(fish->Width(), 60);
+    EXPECT_TRUE(Picture(fish)->Src().startsWith(CurThemeDir));
+}
+
+TEST_F(FishLoadTest, AFolderFoundNowhereMakesNoFish) {
+    EXPECT_EQ(aquarium->loadWidget(Info(QStringLiteral("Nobody"))), nullptr);
+    EXPECT_TRUE(RunningWidgets.isEmpty());
+    EXPECT_TRUE(host->Controls().empty());
+}
+
+struct PlaceCase {
+    int x, y;
+    float zoom;
+    int expectX, expectY;
+    float expectZoom;
+};
+
+class FishPlacement : public FishLoadTest, public ::testing::WithParamInterface<PlaceCase> {};
+
+TEST_P(FishPlacement, OnlyMinusOneMinusOneIsUnplacedAndSmallZoomsAreOne) {
+    const PlaceCase& c = GetParam();
+    Install(QStringLiteral("Clown"));
+    TZubitBase* fish = aquarium->loadWidget(Info(QStringLiteral("Clown"), c.x, c.y, c.zoom));
+    ASSERT_TRUE(fish);
+    EXPECT_EQ(fish->Left(), c.expectX);
+    EXPECT_EQ(fish->Top(), c.expectY);
+    EXPECT_FLOAT_EQ(fish->Zoom(), c.expectZoom);
+    EXPECT_FLOAT_EQ(fish->wi.zoom, c.expectZoom);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FishPlacement,
+    ::testing::Values(PlaceCase{-1, -1, 1.0f, 100, 100, 1.0f}, PlaceCase{-1, 5, 1.0f, -1, 5, 1.0f},
+                      PlaceCase{7, -1, 1.0f, 7, -1, 1.0f}, PlaceCase{10, 20, 0.1f, 10, 20, 1.0f},
+                      PlaceCase{10, 20, 0.11f, 10, 20, 0.11f},
+                      PlaceCase{10, 20, 0.0f, 10, 20, 1.0f}, PlaceCase{10, 20, -3.0f, 10, 20, 1.0f},
+                      PlaceCase{10, 20, NAN, 10, 20, 1.0f}, PlaceCase{10, 20, 2.0f, 10, 20, 2.0f}));
+
+// Folder names come from documents and packages: none may reach outside the two places.
+class UnsafeFolderNames : public FishLoadTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(UnsafeFolderNames, AreNotLoaded) {
+    Install(QStringLiteral("Clown"));
+    MakeFishFolder(DataRoot + QStringLiteral("Outside/Evil"), 4, 40, 20);  // reachable by ".."
+    EXPECT_FALSE(IsSafeFolderName(QString::fromUtf8(GetParam())));
+    EXPECT_EQ(aquarium->loadWidget(Info(QString::fromUtf8(GetParam()))), nullptr);
+    EXPECT_TRUE(RunningWidgets.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, UnsafeFolderNames,
+                         ::testing::Values("", " ", ".", "..", " .. ", "../Outside/Evil",
+                                           "..\\Outside\\Evil", "../Widgets/Clown",
+                                           "Clown/../Clown", "Clown/", "/tmp", "C:Clown",
+                                           "Clo\nwn"));
+
+TEST_F(FishLoadTest, OrdinaryFolderNamesAreSafe) {
+    for (const char* name : {"Clown", "Clown fish", "..Clown", "Clown..", "Fisch-\xC3\xA4"})
+        EXPECT_TRUE(IsSafeFolderName(QString::fromUtf8(name))) << name;
+}
+
+struct SrcCase {
+    const char* src;
+    bool loads;
+};
+
+class SkinSources : public FishLoadTest, public ::testing::WithParamInterface<SrcCase> {};
+
+TEST_P(SkinSources, MustStayInsideTheFishFolder) {
+    Install(QStringLiteral("Other"), 4, 40, 20);
+    MakeFishFolder(WidgetsDir + QStringLiteral("Clown"), 4, 40, 20, nullptr,
+                   QStringLiteral("sub/right.png"));
+    QFile::link(WidgetsDir + QStringLiteral("Other/right.png"),
+                WidgetsDir + QStringLiteral("Clown/link.png"));
+    QString src = QString::fromUtf8(GetParam().src);
+    src.replace(QStringLiteral("$W"), WidgetsDir);
+    WriteText(WidgetsDir + QStringLiteral("Clown/skin.ini"),
+              "[skin]\nFrameCount=4\nsrc=" + src.toUtf8() + "\n");
+    TZubitBase* fish = aquarium->loadWidget(Info(QStringLiteral("Clown")));
+    EXPECT_EQ(fish != nullptr, GetParam().loads);
+    EXPECT_EQ(RunningWidgets.size(), GetParam().loads ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SkinSources,
+    ::testing::Values(SrcCase{"sub/right.png", true}, SrcCase{"sub\\right.png", true},
+                      SrcCase{"missing.png", true}, SrcCase{"sub/../sub/right.png", true},
+                      SrcCase{"$WOther/right.png", false}, SrcCase{"../Other/right.png", false},
+                      SrcCase{"..\\Other\\right.png", false},
+                      SrcCase{"sub/../../Other/right.png", false},
+                      SrcCase{"C:\\Other\\right.png", false}, SrcCase{"link.png", false}));
+
+TEST_F(FishLoadTest, AddWidgetSavesTheThemeAlsoWhenNothingLoaded) {
+    Install(QStringLiteral("Clown"));
+    int added = 0;
+    aquarium->OnWidgetAdded = [&] { ++added; };
+    EXPECT_EQ(aquarium->AddWidget(QStringLiteral("Nobody")), nullptr);
+    EXPECT_EQ(SavedFishCount(), 0);
+    EXPECT_EQ(added, 1);
+
+    TZubitBase* fish = aquarium->AddWidget(QStringLiteral("Clown"));
+    ASSERT_TRUE(fish);
+    EXPECT_EQ(fish->wi.name, QStringLiteral("Clown"));
+    EXPECT_EQ(fish->Left(), 100);
+    EXPECT_EQ(fish->Top(), 100);
+    EXPECT_FLOAT_EQ(fish->Zoom(), 1.0f);
+    EXPECT_GT(fish->wi.dt, 40000.0);  // today, as days since 1899
+    EXPECT_EQ(SavedFishCount(), 1);
+    EXPECT_EQ(added, 2);
+}
+
+TEST_F(FishLoadTest, CloseWidgetFreesTheFishAndSaves) {
+    Install(QStringLiteral("Clown"));
+    TZubitBase* first = aquarium->AddWidget(QStringLiteral("Clown"));
+    QPointer<TZubitBase> second = aquarium->AddWidget(QStringLiteral("Clown"));
+    ASSERT_EQ(SavedFishCount(), 2);
+
+    aquarium->CloseWidget(second.data());
+    EXPECT_TRUE(second.isNull());
+    EXPECT_EQ(RunningWidgets, QList<TZubitBase*>{first});
+    EXPECT_EQ(SavedFishCount(), 1);
+
+    QObject notAFish;
+    aquarium->CloseWidget(&notAFish);
+    aquarium->CloseWidget(static_cast<QObject*>(first));
+    EXPECT_TRUE(RunningWidgets.isEmpty());
+    EXPECT_EQ(SavedFishCount(), 0);
+
+    TZubitSwim stranger(host.get(), false);  // not in the list: not ours to free
+    aquarium->CloseWidget(&stranger);
+    aquarium->CloseWidget(static_cast<TZubitBase*>(nullptr));
+}
+
+TEST_F(FishLoadTest, CloseByFolderClosesEveryFishOfAnInstalledFolder) {
+    Install(QStringLiteral("Clown"));
+    Install(QStringLiteral("Tang"));
+    aquarium->AddWidget(QStringLiteral("Clown"));
+    TZubitBase* tang = aquarium->AddWidget(QStringLiteral("Tang"));
+    TZubitBase* lower = aquarium->AddWidget(QStringLiteral("Clown"));
+    ASSERT_TRUE(lower);
+    lower->wi.folder = QStringLiteral("clown");  // as a document written on Windows may say
+    aquarium->CloseWidget(QStringLiteral("Clown"));
+    EXPECT_EQ(RunningWidgets, QList<TZubitBase*>{tang});
+    EXPECT_EQ(SavedFishCount(), 1);
+}
+
+TEST_F(FishLoadTest, CloseByFolderIgnoresFishNotInstalled) {
+    MakeFishFolder(CurThemeDir + QStringLiteral("Widgets/Nemo"), 4, 40, 20);
+    ASSERT_TRUE(aquarium->loadWidget(Info(QStringLiteral("Nemo"))));
+    aquarium->CloseWidget(QStringLiteral("Nemo"));
+    EXPECT_EQ(RunningWidgets.size(), 1);
+    aquarium->CloseWidget(QStringLiteral("../Themes/Default/Widgets/Nemo"));
+    EXPECT_EQ(RunningWidgets.size(), 1);
+}
+
+TEST_F(FishLoadTest, DeferredCloseHidesAtOnceAndFreesAfterTheClickHandling) {
+    Install(QStringLiteral("Clown"));
+    QPointer<TZubitBase> fish = aquarium->AddWidget(QStringLiteral("Clown"));
+    ASSERT_TRUE(fish);
+    QElapsedTimer elapsed;
+    elapsed.start();
+    fish->miClose->trigger();  // as the menu does
+    EXPECT_FALSE(fish->Root()->Visible());
+    EXPECT_EQ(RunningWidgets.size(), 1) << "not freed inside the click handling";
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(fish.isNull());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return fish.isNull(); }, 5000));
+    EXPECT_GE(elapsed.elapsed(), TAquarium::CloseDelayMs);
+    EXPECT_TRUE(RunningWidgets.isEmpty());
+    EXPECT_EQ(SavedFishCount(), 0);
+}
+
+TEST_F(FishLoadTest, DeferredCloseIsSkippedWhenTheFishIsGoneMeanwhile) {
+    Install(QStringLiteral("Clown"));
+    TZubitBase* fish = aquarium->AddWidget(QStringLiteral("Clown"));
+    aquarium->CloseWidgetThread(fish);
+    // A theme switch frees every fish; the next theme's fish may even take its address.
+    QDir().mkpath(ThemesDir + QStringLiteral("Reef"));
+    WriteText(ThemesDir + QStringLiteral("Reef/theme.fwkt"),
+              R"({"info":{},"wdgs":[{"name":"a","folder":"Clown","x":1,"y":2,"zoom":1}]})");
+    aquarium->loadTheme(QStringLiteral("Reef"), false);
+    ASSERT_EQ(RunningWidgets.size(), 1);
+    QPointer<TZubitBase> survivor = RunningWidgets[0];
+    QTest::qWait(TAquarium::CloseDelayMs * 3);
+    EXPECT_FALSE(survivor.isNull());
+    EXPECT_EQ(RunningWidgets.size(), 1);
+    aquarium->CloseWidgetThread(nullptr);
+}
+
+}  // namespace
