@@ -160,10 +160,17 @@ QByteArray ThemeDocumentBytes(const TFWKThemeInfo& info, const std::vector<TWidg
 
 bool WriteFileAtomically(const QString& path, const QByteArray& bytes) {
     QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) return false;
-    if (f.write(bytes) != bytes.size()) {
-        f.cancelWriting();
-        return false;
+    // Unbuffered, so that a short write (full disk, size limit) shows here: a buffered
+    // QSaveFile flushes at commit() and reports success for a truncated file.
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return false;
+    qint64 written = 0;
+    while (written < bytes.size()) {
+        const qint64 n = f.write(bytes.constData() + written, bytes.size() - written);
+        if (n <= 0) {
+            f.cancelWriting();
+            return false;
+        }
+        written += n;
     }
     return f.commit();
 }
