@@ -750,7 +750,7 @@ void Driftwood(QPainter& p, Random& rng, QPointF base, double length, double ang
             ta += rng.Range(-0.15, 0.15);
             t = Polar(t, ta, length * 0.045);
         }
-        QPainterPath tw = TaperedRibbon(twig, thickness * 0.3, 1.0);
+        QPainterPath tw = TaperedRibbon(twig, thickness * 0.14, 1.5);
         p.fillPath(tw, color.darker(120));
     }
 }
