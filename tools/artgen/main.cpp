@@ -3,10 +3,10 @@
 //
 //   artgen <binaryDir>                                  bundled/ and res/Images/ under binaryDir
 //   artgen --shot <bundledDir> <theme> <out.png> [n]    one theme with its fish at 1920x1080
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QGuiApplication>
 #include <QImage>
 #include <QTextStream>
 #include <cstdio>
@@ -114,8 +114,8 @@ int Generate(const QString& binaryDir) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    // pictures only: no display, no fonts, so no GUI application is needed
+    QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() >= 5 && args[1] == "--shot") {
         const int seed = args.size() >= 6 ? args[5].toInt() : 3;
