@@ -1,5 +1,6 @@
 // The fish painted by the art generator: every folder is a usable fish with a clean strip.
-// (Loading them through the program's own fish loader is covered with the fish widgets.)
+// These read the files directly; loading them through the program's own fish loader belongs
+// with the loader's tests.
 #include <gtest/gtest.h>
 
 #include <QDir>
