@@ -1,6 +1,7 @@
 // Writing package archives.
 #include <zip.h>
 
+#include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QTemporaryFile>
@@ -47,7 +48,8 @@ bool AddFileEntry(zip_t* archive, const QString& sourcePath, const QByteArray& e
 QString TemporaryCopy(const QString& path) {
     QFile source(path);
     if (!source.open(QIODevice::ReadOnly)) return {};
-    QTemporaryFile copy(TempDir + QStringLiteral("finnwick-pack-XXXXXX"));
+    const QString folder = TempDir.isEmpty() ? QDir::tempPath() + QLatin1Char('/') : TempDir;
+    QTemporaryFile copy(folder + QStringLiteral("finnwick-pack-XXXXXX"));
     copy.setAutoRemove(false);
     if (!copy.open()) return {};
     bool ok = true;

@@ -143,8 +143,9 @@ public:
 private:
     void AnswerOpenBox() {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box || !box->isVisible() || box == FLastBox) return;
-        FLastBox = box;
+        // Boxes live on the stack, so a later one may reuse an earlier one's address.
+        if (!box || !box->isVisible() || box->property("answered").toBool()) return;
+        box->setProperty("answered", true);
         shown.push_back({box->text(), box->standardButtons()});
         const QMessageBox::StandardButton answer =
             FNext < FAnswers.size() ? FAnswers[FNext++] : QMessageBox::Ok;
@@ -157,7 +158,6 @@ private:
     std::vector<QMessageBox::StandardButton> FAnswers;
     size_t FNext = 0;
     QTimer FTimer;
-    QMessageBox* FLastBox = nullptr;
 };
 
 // A private data folder for each test; the program's folder globals point into it.

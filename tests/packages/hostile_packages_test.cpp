@@ -177,3 +177,24 @@ TEST_F(HostilePackageTest, FileWhereAFolderIsIsRefused) {
                                    {"Widgets/Fine/pictures/right.png", "y"}}));
     ExpectRefused(package);
 }
+
+TEST_F(HostilePackageTest, MoveFailingMidwayPutsEverythingBack) {
+    // The last entry's folders nest deeper than a path may be long: its staged copy is
+    // fine, creating its folders in place fails after the other files were moved.
+    QByteArray deep = "Widgets/Deep";
+    for (int i = 0; i < 20; ++i) deep += "/" + QByteArray(250, char('a' + i));
+    const QString package = tmp.filePath("deep.fwwp");
+    ASSERT_TRUE(WriteZip(package, {{"Widgets/Nemo/skin.ini", kSkin},
+                                   {"Widgets/Nemo/new.png", "new"},
+                                   {"Widgets/Fine/skin.ini", kSkin},
+                                   {deep + "/x.png", "x"}}));
+    const auto before = TreeSnapshot(DataRoot);
+    TMessageBoxAnswerer answerer({QMessageBox::Ok, QMessageBox::Ok});
+    QString result = "stale";
+    ImportWidgetPackage(package, result);
+    EXPECT_EQ(result, "");
+    EXPECT_EQ(answerer.Texts(),
+              (QStringList{"Replace Widget?\r\n \"" + WidgetsDir + "Nemo/skin.ini\"",
+                           "UnCompress package failed."}));
+    EXPECT_EQ(TreeSnapshot(DataRoot), before);
+}

@@ -1,5 +1,8 @@
 // Packing installed fish and themes, installing the packages into fresh data folders, the
 // replace question and the command-line entry point.
+#include <QProcess>
+#include <QStandardPaths>
+
 #include "PackagesTestSupport.h"
 #include "themes/PackageInstaller.h"
 
@@ -258,6 +261,29 @@ TEST_F(InstallTest, CommandLinePackageLeavesTheCommandForTheMainWindow) {
     }
     // A package without its marker is still unpacked.
     EXPECT_TRUE(QFileInfo::exists(WidgetsDir + "Loose/readme.txt"));
+}
+
+TEST_F(InstallTest, PackagesAreInterchangeableWithInfoZip) {
+    if (QStandardPaths::findExecutable("zip").isEmpty() ||
+        QStandardPaths::findExecutable("unzip").isEmpty())
+        GTEST_SKIP() << "zip and unzip are not installed";
+    MakeFish("Nemo");
+    QString ours;
+    PackWidget("Nemo", ours);
+    EXPECT_EQ(QProcess::execute("unzip", {"-tqq", ours}), 0);
+
+    const QString theirs = tmp.filePath("theirs.fwwp");
+    QProcess zip;
+    zip.setWorkingDirectory(DataRoot);
+    zip.start("zip", {"-r", "-q", theirs, "Widgets/Nemo"});
+    ASSERT_TRUE(zip.waitForFinished(10000));
+    ASSERT_EQ(zip.exitCode(), 0);
+    const auto nemo = FilesOf(WidgetsDir + "Nemo");
+    UseDataRoot(tmp.filePath("fresh") + "/");
+    QString result;
+    ImportWidgetPackage(theirs, result);
+    EXPECT_EQ(result, WidgetsDir + "Nemo/skin.ini");
+    EXPECT_EQ(FilesOf(WidgetsDir + "Nemo"), nemo);
 }
 
 TEST(PackageEntryPath, OnlyNamesBelowTheRootPass) {
