@@ -29,8 +29,11 @@ void TFrmDeskBase::InitVars() {
 void TFrmDeskBase::setVisible(bool visible) {
     // Full screen from the size read at start-up, given before the window manager sees it
     // mapped (it may need a pixel more, see WindowGeometry).
-    if (visible) setGeometry(FDesktop->WindowGeometry(QSize(ScreenWidth, ScreenHeight)));
+    const QRect full = FDesktop->WindowGeometry(QSize(ScreenWidth, ScreenHeight));
+    if (visible) setGeometry(full);
     TControlHost::setVisible(visible);
+    // Qt applies the geometry of a window shown for the first time only once it is mapped.
+    if (visible && geometry() != full) setGeometry(full);
 }
 
 void TFrmDeskBase::InitWindow() {
