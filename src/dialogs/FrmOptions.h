@@ -1,0 +1,42 @@
+// The Options dialog: the program's four switches on "Common", each written the moment it
+// is clicked (no OK or Cancel), and the product name, version and contact on "About".
+#pragma once
+
+#include "dialogs/FrmHudBase.h"
+
+class QCheckBox;
+class QLabel;
+class QTabWidget;
+
+class TfrmOptions : public TfrmHudBase {
+    Q_OBJECT
+public:
+    explicit TfrmOptions(QWidget* owner = nullptr);
+    ~TfrmOptions() override;  // clears the main window's reference
+
+    void RefreshLang() override;
+
+    QTabWidget* tcOption;
+    QWidget* tabCommon;
+    QWidget* tabAbout;
+    QCheckBox* chkAutorun;
+    QCheckBox* chkDblClickShowHide;
+    QCheckBox* chkHighPerformanceMode;
+    QCheckBox* chbDisplayDesktopIcons;
+    QLabel* txtAppName;
+    QLabel* Text1;
+    QLabel* Label1;
+
+    // The contact shown on the About tab.
+    static QString ContactAddress();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void chkAutorunChange();
+    void chkDblClickShowHideChange();
+    void chkHighPerformanceModeChange();
+    void chbDisplayDesktopIconsChange();
+    void Label1Click();
+};

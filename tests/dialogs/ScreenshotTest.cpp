@@ -1,0 +1,175 @@
+// Each dialog drawn offscreen with fixture content and compared with a stored reference
+// picture (English); the German pictures are kept beside them for looking at, and every
+// German text must fit its control at the dialog's size. FINNWICK_UPDATE_REFERENCES=1
+// rewrites the references.
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabBar>
+
+#include "DialogsTestSupport.h"
+#include "app/Aquarium.h"
+#include "controls/ControlHost.h"
+#include "controls/XTimer.h"
+#include "dialogs/FrmAddFish.h"
+#include "dialogs/FrmOptions.h"
+#include "dialogs/FrmThemes.h"
+#include "dialogs/FrmWidgetMgr.h"
+#include "widgets/ZubitBase.h"
+
+using namespace dialogs_test;
+
+namespace {
+
+struct TShot {
+    const char* name;
+    TDialogKind kind;
+    void (*show)();
+};
+
+const TShot Shots[] = {{"options", TDialogKind::Options, ShowOptionsDialog},
+                       {"widgetmgr", TDialogKind::WidgetMgr, ShowWidgetMgrDialog},
+                       {"addfish", TDialogKind::AddFish, ShowAddFishDialog},
+                       {"themes", TDialogKind::Themes, ShowThemesDialog}};
+
+// Texts that do not fit their control, as "class 'text' needs N, has M".
+QStringList ClippedTexts(QWidget* dialog) {
+    QStringList clipped;
+    for (QPushButton* b : dialog->findChildren<QPushButton*>()) {
+        const int need = b->fontMetrics().horizontalAdvance(b->text()) + 2 * 8 + 2;
+        if (need > b->width())
+            clipped
+                << QString("button '%1' needs %2, has %3").arg(b->text()).arg(need).arg(b->width());
+    }
+    for (QCheckBox* c : dialog->findChildren<QCheckBox*>()) {
+        if (c->text().isEmpty()) continue;
+        if (c->sizeHint().width() > c->width())
+            clipped << QString("check box '%1' needs %2, has %3")
+                           .arg(c->text())
+                           .arg(c->sizeHint().width())
+                           .arg(c->width());
+    }
+    for (QLabel* l : dialog->findChildren<QLabel*>()) {
+        if (l->text().isEmpty() || !l->isVisibleTo(dialog)) continue;
+        if (l->sizeHint().width() > l->width())
+            clipped << QString("label '%1' needs %2, has %3")
+                           .arg(l->text())
+                           .arg(l->sizeHint().width())
+                           .arg(l->width());
+    }
+    for (QTabBar* t : dialog->findChildren<QTabBar*>())
+        for (int i = 0; i < t->count(); ++i)
+            if (t->tabRect(i).width() < t->fontMetrics().horizontalAdvance(t->tabText(i)))
+                clipped << QString("tab '%1'").arg(t->tabText(i));
+    // The title, between the close button and the right edge of the caption.
+    const int titleRoom = dialog->width() - 12 - 12 - (12 + 5 + 14 + 5 + 12);
+    QFont bold = dialog->font();
+    bold.setBold(true);
+    if (QFontMetrics(bold).horizontalAdvance(dialog->windowTitle()) > titleRoom)
+        clipped << QString("title '%1'").arg(dialog->windowTitle());
+    return clipped;
+}
+
+}  // namespace
+
+class ScreenshotTest : public TDialogsTest {
+protected:
+    void SetUp() override {
+        TDialogsTest::SetUp();
+        CurThemeFile.clear();
+        InstallFish("nemo", "Clown Fish", true, QColor(0xF0, 0x80, 0x20));
+        InstallFish("dory", "Blue Tang", true, QColor(0x30, 0x60, 0xE0));
+        InstallFish("puffy", "Puffer", false);
+        InstallTheme("Default", "Default", {"nemo", "dory", "puffy"}, "wall.jpg");
+        InstallTheme("reef", "Coral Reef", {}, "preview.jpg", QColor(0xD0, 0x60, 0x70));
+        InstallTheme("deep", "Deep Sea", {}, nullptr);
+        const QDateTime base(QDate(2026, 1, 1), QTime(12, 0));
+        int hour = 0;
+        for (const char* fish : {"puffy", "dory", "nemo"}) {
+            QFile f(WidgetsDir + fish + "/skin.ini");
+            ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+            f.setFileTime(base.addSecs(3600 * ++hour), QFileDevice::FileModificationTime);
+        }
+        for (const char* theme : {"deep", "reef", "Default"}) {
+            QFile f(ThemesDir + theme + "/theme.fwkt");
+            ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+            f.setFileTime(base.addSecs(3600 * ++hour), QFileDevice::FileModificationTime);
+        }
+        FClock = std::make_unique<TAniThreadScope>();
+        FHost = std::make_unique<TControlHost>();
+        FAquarium = std::make_unique<TAquarium>(FHost.get());
+        FAquarium->loadTheme("Default", false);
+        // Shown names come from the document; give the fish their catalogue names.
+        const char* names[] = {"Clown Fish", "Blue Tang", "Puffer"};
+        for (int i = 0; i < RunningWidgets.size(); ++i) RunningWidgets[i]->wi.name = names[i];
+    }
+    void TearDown() override {
+        CloseAllDialogs();
+        FAquarium.reset();
+        FHost.reset();
+        FClock.reset();
+        TDialogsTest::TearDown();
+    }
+
+    QImage Shoot(const TShot& shot) {
+        shot.show();
+        QWidget* dialog = FindDialog(shot.kind);
+        EXPECT_TRUE(dialog);
+        if (!dialog) return QImage();
+        QCoreApplication::processEvents();
+        // The caption shows its inactive look: no window keeps the focus offscreen for sure.
+        dialog->clearFocus();
+        QWidget other;
+        other.show();
+        other.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&other));
+        auto* hud = static_cast<TfrmHudBase*>(dialog);
+        EXPECT_TRUE(QTest::qWaitFor([hud] { return hud->CaptionLevel() == 0.0; }));
+        return dialog->grab().toImage();
+    }
+
+    std::unique_ptr<TAniThreadScope> FClock;
+    std::unique_ptr<TControlHost> FHost;
+    std::unique_ptr<TAquarium> FAquarium;
+};
+
+TEST_F(ScreenshotTest, EachDialogLooksAsItsReference) {
+    const bool update = qEnvironmentVariableIntValue("FINNWICK_UPDATE_REFERENCES") == 1;
+    for (const TShot& shot : Shots) {
+        SCOPED_TRACE(shot.name);
+        const QImage image = Shoot(shot);
+        ASSERT_FALSE(image.isNull());
+        image.save(ArtefactDir() + shot.name + "_en.png");
+        const QString reference =
+            QStringLiteral(FINNWICK_SOURCE_DIR "/tests/dialogs/reference/") + shot.name + ".png";
+        if (update) image.save(reference);
+        const QImage expected(reference);
+        ASSERT_FALSE(expected.isNull()) << "no reference " << reference.toStdString();
+        // Small differences of text rendering pass; a changed layout or colour does not.
+        EXPECT_LT(DifferentPixelShare(image, expected, 40), 0.01);
+        CloseAllDialogs();
+    }
+}
+
+TEST_F(ScreenshotTest, GermanTextsFitAtTheDialogsSizes) {
+    UseGerman();
+    for (const TShot& shot : Shots) {
+        SCOPED_TRACE(shot.name);
+        const QImage image = Shoot(shot);
+        image.save(ArtefactDir() + shot.name + "_de.png");
+        QWidget* dialog = FindDialog(shot.kind);
+        ASSERT_TRUE(dialog);
+        if (shot.kind == TDialogKind::Options) {
+            // Both tabs are looked at.
+            auto* options = static_cast<TfrmOptions*>(dialog);
+            EXPECT_EQ(ClippedTexts(dialog), QStringList());
+            options->tcOption->setCurrentIndex(1);
+            QCoreApplication::processEvents();
+            dialog->grab().save(ArtefactDir() + shot.name + "_about_de.png");
+        }
+        EXPECT_EQ(ClippedTexts(dialog), QStringList());
+        EXPECT_NE(dialog->windowTitle(), "Options");
+        CloseAllDialogs();
+    }
+}
