@@ -298,6 +298,10 @@ std::vector<EncodingCase> EncodingCases() {
     };
 }
 
+void PrintTo(const EncodingCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class DocumentEncodings : public ThemeTest, public ::testing::WithParamInterface<EncodingCase> {};
 
 TEST_P(DocumentEncodings, AreRecognised) {

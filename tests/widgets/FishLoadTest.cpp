@@ -102,6 +102,10 @@ struct PlaceCase {
     float expectZoom;
 };
 
+void PrintTo(const PlaceCase& c, std::ostream* os) {
+    *os << "(" << c.x << ", " << c.y << ") zoom " << c.zoom;
+}
+
 class FishPlacement : public FishLoadTest, public ::testing::WithParamInterface<PlaceCase> {};
 
 TEST_P(FishPlacement, OnlyMinusOneMinusOneIsUnplacedAndSmallZoomsAreOne) {
@@ -149,6 +153,10 @@ struct SrcCase {
     const char* src;
     bool loads;
 };
+
+void PrintTo(const SrcCase& c, std::ostream* os) {
+    *os << "src=" << c.src;
+}
 
 class SkinSources : public FishLoadTest, public ::testing::WithParamInterface<SrcCase> {};
 

@@ -36,6 +36,10 @@ struct HorizontalCase {
     bool expectTurn;
 };
 
+void PrintTo(const HorizontalCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class HorizontalStep : public SwimTest, public ::testing::WithParamInterface<HorizontalCase> {};
 
 TEST_P(HorizontalStep, MovesAndTurnsAtTheExactPixel) {
@@ -99,6 +103,10 @@ struct DriftCase {
     int expectTop;
 };
 
+void PrintTo(const DriftCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class VerticalStep : public SwimTest, public ::testing::WithParamInterface<DriftCase> {};
 
 TEST_P(VerticalStep, StaysWithinTheTopAndTheWorkArea) {
@@ -129,6 +137,10 @@ struct RandomCase {
     int expectSpeed;
     TVerDrift expectDrift;  // starting from Level... or Up when the draw keeps it
 };
+
+void PrintTo(const RandomCase& c, std::ostream* os) {
+    *os << "speed " << c.speed << " draws " << c.speedDraw << "/" << c.driftDraw;
+}
 
 class RandomChanges : public SwimTest, public ::testing::WithParamInterface<RandomCase> {};
 
@@ -172,6 +184,10 @@ struct SetSwimCase {
     const char* expectDirection;
     bool expectDraw;
 };
+
+void PrintTo(const SetSwimCase& c, std::ostream* os) {
+    *os << '"' << c.input << "\" draw " << c.boolDraw;
+}
 
 class SetSwimInputs : public SwimTest, public ::testing::WithParamInterface<SetSwimCase> {};
 

@@ -151,6 +151,10 @@ struct CheckCase {
     int checkedPercent;  // 0: none
 };
 
+void PrintTo(const CheckCase& c, std::ostream* os) {
+    *os << "zoom " << c.zoom;
+}
+
 class ZoomCheckMarks : public AquariumTest, public ::testing::WithParamInterface<CheckCase> {};
 
 TEST_P(ZoomCheckMarks, AtMostTheMatchingItemIsChecked) {
