@@ -69,7 +69,8 @@ inline std::map<QString, QByteArray> TreeSnapshot(const QString& root) {
         else if (info.isDir())
             tree[rel] = "folder";
         else
-            tree[rel] = QCryptographicHash::hash(ReadBytes(path), QCryptographicHash::Sha256);
+            tree[rel] =
+                QCryptographicHash::hash(ReadBytes(path), QCryptographicHash::Sha256).toHex();
     }
     return tree;
 }

@@ -88,6 +88,20 @@ TEST_F(PackTest, ThemePackageCarriesEachInstalledFishOnceAndRoundTrips) {
     EXPECT_TRUE(answerer.shown.empty());
 }
 
+TEST_F(PackTest, NamesOutsideAsciiSurviveTheRoundTrip) {
+    MakeFish("Fächerfisch 魚");
+    QString path;
+    PackWidget("Fächerfisch 魚", path);
+    EXPECT_EQ(path, PackagedDir + "Fächerfisch_魚.fwwp");
+    EXPECT_TRUE(ZipEntryNames(path).contains("Widgets/Fächerfisch 魚/skin.ini"));
+    const auto fish = FilesOf(WidgetsDir + "Fächerfisch 魚");
+    UseDataRoot(tmp.filePath("fresh") + "/");
+    QString result;
+    ImportWidgetPackage(path, result);
+    EXPECT_EQ(result, WidgetsDir + "Fächerfisch 魚/skin.ini");
+    EXPECT_EQ(FilesOf(WidgetsDir + "Fächerfisch 魚"), fish);
+}
+
 TEST_F(PackTest, NamesAreValidUniqueAndUnknownForBlank) {
     MakeFish("Clown Fish");
     QString first, second;
@@ -175,7 +189,7 @@ TEST_F(InstallTest, ReplacingAnInstalledFishAsksOnceAndCancelWritesNothing) {
         EXPECT_EQ(result, WidgetsDir + "Nemo/skin.ini");
         EXPECT_EQ(answerer.Texts(), QStringList{question});
         auto expected = packed;
-        expected["mine.txt"] = QCryptographicHash::hash("kept", QCryptographicHash::Sha256);
+        expected["mine.txt"] = QCryptographicHash::hash("kept", QCryptographicHash::Sha256).toHex();
         EXPECT_EQ(FilesOf(WidgetsDir + "Nemo"), expected);
     }
 }
