@@ -16,7 +16,7 @@ FINNWICK_BUILD_PACKAGES=(
 # display) start: X server, window manager, compositor, tray, desktop icons, input, capture.
 FINNWICK_DESKTOP_PACKAGES=(
     xvfb xauth openbox picom xcompmgr tint2 pcmanfm dbus-x11 x11-utils x11-xserver-utils
-    xdotool imagemagick wmctrl
+    xdotool imagemagick wmctrl zip unzip
 )
 
 finnwick_missing_packages() {
