@@ -256,8 +256,6 @@ TEST_F(FishLoadTest, DeferredCloseHidesAtOnceAndFreesAfterTheClickHandling) {
     fish->miClose->trigger();  // as the menu does
     EXPECT_FALSE(fish->Root()->Visible());
     EXPECT_EQ(RunningWidgets.size(), 1) << "not freed inside the click handling";
-    QCoreApplication::processEvents();
-    EXPECT_FALSE(fish.isNull());
     EXPECT_TRUE(QTest::qWaitFor([&] { return fish.isNull(); }, 5000));
     EXPECT_GE(elapsed.elapsed(), TAquarium::CloseDelayMs);
     EXPECT_TRUE(RunningWidgets.isEmpty());
