@@ -123,12 +123,18 @@ QByteArray TIniDocument::ToBytes() const {
 
 bool TIniDocument::SaveToFile(const QString& path) const {
     // Written to a temporary file beside the target and renamed over it, so a crash or a
-    // concurrent reader never sees half a file.
+    // concurrent reader never sees half a file. Unbuffered, so that a short write (full
+    // disk) shows here: a buffered save file would commit a truncated file as a success.
+    const QByteArray bytes = ToBytes();
     QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) return false;
-    if (f.write(ToBytes()) < 0) {
-        f.cancelWriting();
-        return false;
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return false;
+    for (qint64 written = 0; written < bytes.size();) {
+        const qint64 n = f.write(bytes.constData() + written, bytes.size() - written);
+        if (n <= 0) {
+            f.cancelWriting();
+            return false;
+        }
+        written += n;
     }
     return f.commit();
 }

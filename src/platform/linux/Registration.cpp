@@ -42,7 +42,12 @@ bool WriteIfDifferent(const QString& path, const QByteArray& content) {
     if (QFileInfo::exists(path) && ReadAll(path) == content) return false;
     QDir().mkpath(QFileInfo(path).absolutePath());
     QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(content) != content.size()) return false;
+    // Unbuffered: a short write shows here instead of committing a truncated file.
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return false;
+    if (f.write(content) != content.size()) {
+        f.cancelWriting();
+        return false;
+    }
     return f.commit();
 }
 
