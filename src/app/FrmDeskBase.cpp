@@ -3,15 +3,12 @@
 #include <QShowEvent>
 
 #include "app/AppConfig.h"
-#include "platform/linux/DesktopHost.h"
-
-using platform::x11::DesktopHost;
 
 TFrmDeskBase::TFrmDeskBase(bool iconsShown) : FIconsShown(iconsShown) {
     InitVars();
     // The window manager needs the window's type and states before its first map.
-    FDesktop = new DesktopHost(
-        this, iconsShown ? DesktopHost::Mode::IconsShown : DesktopHost::Mode::IconsCovered, this);
+    FDesktop = new TDesktopHost(
+        this, iconsShown ? TDesktopHost::Mode::IconsShown : TDesktopHost::Mode::IconsCovered, this);
     HostWindowHandle = winId();
     // Clicks reach the program only over the fish; elsewhere they fall through to the desktop.
     OnInputRegionChanged = [this](const QRegion& region) {

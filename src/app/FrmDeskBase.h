@@ -7,9 +7,13 @@
 
 #include "controls/ControlHost.h"
 
-namespace platform::x11 {
-class DesktopHost;
-}
+#ifdef _WIN32
+#include "app/WinDesktopHost.h"
+using TDesktopHost = TWinDesktopHost;
+#else
+#include "platform/linux/DesktopHost.h"
+using TDesktopHost = platform::x11::DesktopHost;
+#endif
 
 class TFrmDeskBase : public TControlHost {
     Q_OBJECT
@@ -30,7 +34,7 @@ protected:
     void showEvent(QShowEvent* event) override;
     virtual void FormShow() {}
 
-    platform::x11::DesktopHost* FDesktop = nullptr;
+    TDesktopHost* FDesktop = nullptr;
 
 private:
     bool FIconsShown;

@@ -16,7 +16,6 @@
 #include "controls/XTimer.h"
 #include "dialogs/Dialogs.h"
 #include "platform/Platform.h"
-#include "platform/linux/DesktopHost.h"
 #include "support/LanguageTable.h"
 #include "support/Paths.h"
 #include "support/Settings.h"
@@ -117,10 +116,10 @@ void TfrmFinnwick::InitVars() {
     connect(&tmh, &QTimer::timeout, this, &TfrmFinnwick::tmhOnTimer);
 
     // A compositor coming or going changes whether the window paints the wallpaper itself.
-    connect(FDesktop, &platform::x11::DesktopHost::compositingChanged, this,
+    connect(FDesktop, &TDesktopHost::compositingChanged, this,
             [this] { UpdateWallpaperUnderFish(); });
     FDesktop->SetDoubleClickEnabled(IsDblClickShowHide);
-    connect(FDesktop, &platform::x11::DesktopHost::desktopDoubleClicked, this, [this] {
+    connect(FDesktop, &TDesktopHost::desktopDoubleClicked, this, [this] {
         if (!isClosing) miVisibleClick();
     });
 }
@@ -282,5 +281,8 @@ QImage TfrmFinnwick::MakeSnap() {
 void TfrmFinnwick::tmhOnTimer() {
     if (isClosing) return;
     FDesktop->SetDoubleClickEnabled(IsDblClickShowHide);
+#ifndef _WIN32
+    // (On Windows the desktop host's 50 ms check trims the working set itself.)
     if (!IsHighPerformanceMode) platform::TrimWorkingSet(IconsShown() ? 9432000 : 4432000);
+#endif
 }
