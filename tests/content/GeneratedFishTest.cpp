@@ -27,6 +27,17 @@ double MeanDifference(const QImage& a, const QImage& b) {
     return sum / (a.width() * a.height());
 }
 
+// Nothing touches the edge of a frame: a fish cut off by its frame shows as a straight edge.
+bool BorderTransparent(const QImage& img) {
+    for (int x = 0; x < img.width(); ++x)
+        if (qAlpha(img.pixel(x, 0)) != 0 || qAlpha(img.pixel(x, img.height() - 1)) != 0)
+            return false;
+    for (int y = 0; y < img.height(); ++y)
+        if (qAlpha(img.pixel(0, y)) != 0 || qAlpha(img.pixel(img.width() - 1, y)) != 0)
+            return false;
+    return true;
+}
+
 bool CornersTransparent(const QImage& img) {
     const int w = img.width() - 1, h = img.height() - 1;
     for (const QPoint c : {QPoint(0, 0), QPoint(w, 0), QPoint(0, h), QPoint(w, h)})
@@ -100,6 +111,7 @@ TEST(GeneratedFish, FramesAreCleanAndLoopSmoothly) {
         for (int i = 0; i < 20; ++i) {
             SCOPED_TRACE(i);
             EXPECT_TRUE(CornersTransparent(frames[i]));
+            EXPECT_TRUE(BorderTransparent(frames[i]));
             // a solid body, not a ghost: at least a tenth of the frame fully opaque
             EXPECT_GT(OpaquePixels(frames[i]), w * h / 10);
             if (i > 0)

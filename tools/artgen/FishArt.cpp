@@ -230,7 +230,7 @@ void PaintJellyfish(QPainter& p, const FishSpec& fish, double phase) {
     const double bw = 0.34 * (1.0 - 0.2 * pulse);
     const double bh = 0.30 * (1.0 + 0.16 * pulse);
     p.save();
-    p.translate(0.72, 0.0);
+    p.translate(0.7, 0.0);
     p.rotate(78);
     p.translate(0, -0.02 * std::sin(a));
 
@@ -264,14 +264,16 @@ void PaintJellyfish(QPainter& p, const FishSpec& fish, double phase) {
     }
     // the bell
     QPainterPath bell;
-    bell.moveTo(-bw, 0.03);
-    bell.cubicTo(-bw * 1.04, -bh * 0.62, -bw * 0.62, -bh * 1.02, 0, -bh);
-    bell.cubicTo(bw * 0.62, -bh * 1.02, bw * 1.04, -bh * 0.62, bw, 0.03);
-    // scalloped rim
+    // a dome whose margin curls slightly inwards, ending in a scalloped rim
+    const double rim = bw * 0.9;
+    bell.moveTo(-rim, 0.03);
+    bell.cubicTo(-bw * 1.08, -bh * 0.12, -bw * 1.02, -bh * 0.78, -bw * 0.45, -bh * 0.97);
+    bell.cubicTo(-bw * 0.2, -bh * 1.04, bw * 0.2, -bh * 1.04, bw * 0.45, -bh * 0.97);
+    bell.cubicTo(bw * 1.02, -bh * 0.78, bw * 1.08, -bh * 0.12, rim, 0.03);
     const int lobes = 8;
     for (int i = lobes - 1; i >= 0; --i) {
-        const double x = -bw + 2 * bw * i / lobes;
-        bell.quadTo(x + bw / lobes, 0.075, x, 0.03);
+        const double x = -rim + 2 * rim * i / lobes;
+        bell.quadTo(x + rim / lobes, 0.07, x, 0.03);
     }
     bell.closeSubpath();
     QRadialGradient g(QPointF(0, -bh * 0.55), bw * 1.25);
@@ -293,6 +295,11 @@ void PaintJellyfish(QPainter& p, const FishSpec& fish, double phase) {
         hole.addEllipse(QPointF(cx, cy - bh * 0.03), bw * 0.08, bh * 0.08);
         p.fillPath(ring.subtracted(hole), WithAlpha(fish.belly, 0.8));
     }
+    QPainterPath hollow;
+    hollow.moveTo(-rim * 0.85, 0.04);
+    hollow.cubicTo(-rim * 0.8, -bh * 0.45, rim * 0.8, -bh * 0.45, rim * 0.85, 0.04);
+    hollow.closeSubpath();
+    p.fillPath(hollow, QColor(255, 255, 255, 60));
     QLinearGradient shade(0, -bh, 0, 0.05);
     shade.setColorAt(0, QColor(255, 255, 255, 110));
     shade.setColorAt(0.45, QColor(255, 255, 255, 0));
@@ -351,7 +358,7 @@ QPainterPath FishDeform::Map(const QPainterPath& path, bool ripple) const {
 }
 
 QRectF FishExtent(const FishSpec& fish) {
-    if (fish.jellyfish) return QRectF(-0.08, -0.42, 1.16, 0.8);
+    if (fish.jellyfish) return QRectF(-0.12, -0.44, 1.26, 0.86);
     // the union of every frame's outlines, so no frame is ever cut off
     QRectF r;
     const int steps = 20;
