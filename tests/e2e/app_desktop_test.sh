@@ -1,0 +1,434 @@
+#!/bin/bash
+# End-to-end checks of the whole program on a virtual desktop, one scenario per run:
+#   app_desktop_test.sh stacking|passthrough|fishmove|tray|dblclick|covered|reload|sigterm
+# FW_PROGRAM names the finnwick program, FW_PROBE the x11_layer_probe program. Each scenario
+# starts its own desktop (harness.sh), writes the settings and a small theme into a private
+# data folder, runs the program without any input but xdotool's, and stops all of it.
+# Exit 77 when the desktop programs are missing.
+here=$(cd "$(dirname "$0")" && pwd)
+for tool in Xvfb openbox picom tint2 pcmanfm dbus-launch xdotool xwininfo import convert compare \
+    xterm python3; do
+    command -v $tool > /dev/null || { echo "skipped: $tool is not installed"; exit 77; }
+done
+[ -x "$FW_PROGRAM" ] || { echo "FW_PROGRAM not set to the finnwick program" >&2; exit 2; }
+. "$here/harness.sh"
+trap harness_stop EXIT
+
+pass=0
+fail=0
+check() {  # check NAME COMMAND...
+    if eval "$2"; then
+        pass=$((pass + 1)); echo "ok   - $1"
+    else
+        fail=$((fail + 1)); echo "FAIL - $1"
+    fi
+}
+
+# ---- screenshots ----------------------------------------------------------------------
+shot() { import -window root "${1:-$H_DIR/shot.png}"; }
+pixel() {  # pixel X Y [IMAGE] -> "r,g,b"
+    convert "${3:-$H_DIR/shot.png}" -format \
+        "%[fx:round(255*p{$1,$2}.r)],%[fx:round(255*p{$1,$2}.g)],%[fx:round(255*p{$1,$2}.b)]" info:
+}
+average() {  # average IMAGE WxH+X+Y -> "r,g,b" of that region
+    convert "$1" -crop "$2" +repage -scale '1x1!' \
+        -format "%[fx:round(255*r)],%[fx:round(255*g)],%[fx:round(255*b)]" info:
+}
+near() {  # near "r,g,b" "r,g,b" [TOLERANCE]: equal within TOLERANCE (12) per channel
+    local IFS=, tol=${3:-12}
+    read -r a1 a2 a3 <<< "$1"
+    read -r b1 b2 b3 <<< "$2"
+    for d in $((a1 - b1)) $((a2 - b2)) $((a3 - b3)); do
+        [ ${d#-} -le $tol ] || { echo "  (colour $1, expected $2)" >&2; return 1; }
+    done
+}
+differing() {  # differing A B [GEOMETRY]: number of pixels that differ (within 3%)
+    local a=$1 b=$2
+    if [ -n "$3" ]; then
+        convert "$1" -crop "$3" +repage "$H_DIR/da.png"
+        convert "$2" -crop "$3" +repage "$H_DIR/db.png"
+        a=$H_DIR/da.png b=$H_DIR/db.png
+    fi
+    compare -metric AE -fuzz 3% "$a" "$b" null: 2>&1 | cut -d' ' -f1
+}
+eventually() {  # eventually NAME COMMAND : a screenshot check given up to 8 s to come true
+    local end=$((SECONDS + 8))
+    until shot && eval "$2" 2> /dev/null; do
+        [ $SECONDS -ge $end ] && break
+        sleep 0.3
+    done
+    check "$1" "$2"
+}
+
+# ---- windows --------------------------------------------------------------------------
+ordered() {  # ordered PATTERN... : each window (a line of `probe stack`) below the next
+    local stack prev=-1 p
+    stack=$("$FW_PROBE" stack)
+    for pattern in "$@"; do
+        p=$(grep -m1 -- "$pattern" <<< "$stack" | awk '{print $1}')
+        [ -n "$p" ] && [ "$p" -gt "$prev" ] || { echo "$stack" | sed 's/^/  /' >&2; return 1; }
+        prev=$p
+    done
+}
+mapped() { xwininfo -id "$HOST_WIN" 2> /dev/null | grep -q "Map State: IsViewable"; }
+unmapped() { xwininfo -id "$HOST_WIN" 2> /dev/null | grep -q "Map State: IsUnMapped"; }
+until_true() {  # until_true SECONDS COMMAND : poll (no check counted)
+    local end=$((SECONDS + $1))
+    until eval "$2" 2> /dev/null; do
+        [ $SECONDS -ge $end ] && return 1
+        sleep 0.1
+    done
+}
+pointer_window() {  # the window that receives a click at X Y (frame or client)
+    xdotool mousemove "$1" "$2" sleep 0.1
+    eval "$(xdotool getmouselocation --shell)"
+    printf '0x%x\n' "$WINDOW"
+}
+desktop_icons() {
+    echo x > "$HOME/Desktop/alpha.txt"
+    sleep 1
+}
+start_xterm() {  # an ordinary window below the fish's band
+    xterm -geometry 40x6+760+560 -T fw-normal &
+    harness_track $!
+    until_true 10 '"$FW_PROBE" stack | grep -q class=XTerm'
+    sleep 0.3
+}
+
+# ---- the program's data ---------------------------------------------------------------
+# The data root in the documented place; one theme "E2E" with one large shark, placed at
+# (250,150) with zoom 3 (780x336 px): at 1 to 5 px per 50 ms its middle (640,318) stays under
+# the fish for more than 3 s after the start.
+FISH_X=250 FISH_Y=150 FISH_CX=640 FISH_CY=318
+BAND=1280x336+0+150  # the rows the fish swims in
+bundled_dir() { echo "$(dirname "$FW_PROGRAM")/bundled"; }
+setup_data() {  # setup_data [KEY=VALUE...] : settings.ini and the E2E theme
+    DATA=$HOME/Documents/Finnwick
+    THEME=$DATA/Themes/E2E/theme.fwkt
+    mkdir -p "$DATA/Themes/E2E"
+    {
+        echo "[Root]"
+        echo "isFirstRun=0"
+        echo "AutoRun=0"
+        echo "ThemeName=E2E"
+        for kv in "$@"; do echo "$kv"; done
+    } > "$DATA/settings.ini"
+    cp "$(bundled_dir)/Themes/Default/wall.jpg" "$DATA/Themes/E2E/wall.jpg"
+    cat > "$THEME" << EOF
+{
+  "info": {"name": "E2E", "folder": "E2E", "author": "tests", "email": "", "url": "",
+           "ver": "1.0", "description": "one shark"},
+  "wdgs": [
+    {"name": "Reef Shark", "folder": "ReefShark", "x": $FISH_X, "y": $FISH_Y, "zoom": 3.0}
+  ]
+}
+EOF
+}
+json_ok() { python3 -c 'import json,sys; json.load(open(sys.argv[1], encoding="utf-8-sig"))' "$1"; }
+fish_places() {  # "x,y x,y ..." of the fish in the theme document
+    python3 -c 'import json,sys
+d = json.load(open(sys.argv[1], encoding="utf-8-sig"))
+print(" ".join("%d,%d" % (w["x"], w["y"]) for w in d["wdgs"]))' "$1"
+}
+start_app() {  # the program, until its host window is mapped and the fish painted
+    "$FW_PROGRAM" > "$H_DIR/app.log" 2>&1 &
+    APP_PID=$!
+    harness_track $APP_PID
+    until_true 15 '"$FW_PROBE" stack | grep -q class=Finnwick' || { cat "$H_DIR/app.log"; return 1; }
+    HOST_TOP=$("$FW_PROBE" stack | sed -n 's/.* top=\(0x[0-9a-f]*\) client=\(0x[0-9a-f]*\) class=Finnwick.*/\1/p')
+    HOST_WIN=$("$FW_PROBE" stack | sed -n 's/.* top=\(0x[0-9a-f]*\) client=\(0x[0-9a-f]*\) class=Finnwick.*/\2/p')
+    sleep 0.7
+}
+# processes of the program that belong to this desktop (a Reload starts one we did not)
+app_pids() {
+    local exe p
+    exe=$(readlink -f "$FW_PROGRAM")
+    for p in $(pgrep -x finnwick); do
+        [ "$(readlink "/proc/$p/exe" 2> /dev/null)" = "$exe" ] &&
+            grep -qz "^FW_HARNESS_DIR=$H_DIR\$" "/proc/$p/environ" 2> /dev/null && echo "$p"
+    done
+}
+exited() { ! kill -0 "$1" 2> /dev/null || [ "$(awk '{print $3}' "/proc/$1/stat" 2> /dev/null)" = Z ]; }
+
+# ---- tray menu ------------------------------------------------------------------------
+tray_icon() {  # "X Y" of the middle of the program's icon in the tray
+    local w
+    for w in $(xdotool search --class finnwick 2> /dev/null); do
+        eval "$(xdotool getwindowgeometry --shell "$w")"
+        if [ "$WIDTH" -le 64 ] && [ "$HEIGHT" -le 64 ] && [ "$WIDTH" -gt 4 ] && [ "$Y" -ge 700 ]; then
+            echo "$((X + WIDTH / 2)) $((Y + HEIGHT / 2))"
+            return 0
+        fi
+    done
+    return 1
+}
+menu_geometry() {  # WxH+X+Y of the open tray menu
+    local w
+    for w in $(xdotool search --onlyvisible --class finnwick 2> /dev/null); do
+        eval "$(xdotool getwindowgeometry --shell "$w")"
+        if [ "$HEIGHT" -gt 64 ] && [ "$WIDTH" -lt 1000 ]; then
+            echo "${WIDTH}x${HEIGHT}+$X+$Y"
+            return 0
+        fi
+    done
+    return 1
+}
+open_menu() {  # right press on the tray icon; MENU_GEOM set once the menu is up
+    local pos
+    pos=$(tray_icon) || { echo "  (no tray icon)" >&2; return 1; }
+    xdotool mousemove 600 700 sleep 0.2 mousemove $pos sleep 0.3 click 3
+    until_true 5 'MENU_GEOM=$(menu_geometry)' || { echo "  (no menu)" >&2; return 1; }
+    sleep 0.3
+}
+# The entries are reached with the keyboard from the bottom (Up from none selects the last):
+# Exit, Reload, Hide/Show Finnwick are always enabled whatever the dialogs do.
+menu_pick() {  # menu_pick N : the Nth entry from the bottom
+    local keys=()
+    for ((i = 0; i < $1; i++)); do keys+=(Up); done
+    xdotool key --delay 100 "${keys[@]}"
+    sleep 0.3
+}
+
+# ---- scenarios ------------------------------------------------------------------------
+case_stacking() {
+    harness_start 1280x800x24 picom || return 1
+    setup_data
+    desktop_icons
+    start_app || return 1
+    start_xterm
+    check "desktop < aquarium < normal window" 'ordered class=Pcmanfm "client=$HOST_WIN " class=XTerm'
+    check "skipped by taskbar and pager" 'xprop -id $HOST_WIN _NET_WM_STATE | grep -q "SKIP_TASKBAR.*SKIP_PAGER\|SKIP_PAGER.*SKIP_TASKBAR"'
+    check "the aquarium takes the click over the fish" 'w=$(pointer_window $FISH_CX $FISH_CY); [ "$w" = "$HOST_TOP" ] || [ "$w" = "$HOST_WIN" ]'
+    xdotool mousemove $FISH_CX $FISH_CY click 1
+    sleep 0.5
+    check "aquarium did not rise after the click on the fish" 'ordered class=Pcmanfm "client=$HOST_WIN " class=XTerm'
+    check "aquarium did not take the focus" '! "$FW_PROBE" active | grep -q "^$HOST_WIN "'
+    check "the click did not reach the desktop" '! "$FW_PROBE" active | grep -q class=Pcmanfm'
+    xdotool mousemove $FISH_CX $FISH_CY click --repeat 2 --delay 80 1
+    sleep 0.5
+    check "still below after a double click on the fish" 'ordered class=Pcmanfm "client=$HOST_WIN " class=XTerm'
+    check "still shown after a double click on the fish" 'mapped'
+    xdotool windowactivate "$HOST_WIN" 2> /dev/null
+    sleep 0.5
+    check "stays below after activation" 'ordered class=Pcmanfm "client=$HOST_WIN " class=XTerm'
+}
+
+case_passthrough() {
+    harness_start 1280x800x24 picom || return 1
+    setup_data
+    desktop_icons
+    start_app || return 1
+    xdotool mousemove $FISH_CX $FISH_CY click 1
+    sleep 0.5
+    check "click on the fish selects no icon" '[ "$("$FW_PROBE" selected)" = 0 ]'
+    check "the desktop did not take the fish click" '! "$FW_PROBE" active | grep -q class=Pcmanfm'
+    check "the aquarium does not take a click beside the fish" '! [ "$(pointer_window 60 140)" = "$HOST_TOP" ]'
+    xdotool mousemove 60 140 click 1  # the text file's icon
+    sleep 0.5
+    check "click beside the fish selects a desktop icon" '[ "$("$FW_PROBE" selected)" = 1 ]'
+    check "the desktop window took the click" '"$FW_PROBE" active | grep -q class=Pcmanfm'
+    xdotool mousemove 1150 650 click 1  # empty desktop: clears the selection
+    sleep 0.5
+    check "click on the empty desktop beside the fish reaches it" '[ "$("$FW_PROBE" selected)" = 0 ]'
+}
+
+case_fishmove() {
+    harness_start 1280x800x24 picom || return 1
+    setup_data
+    start_app || return 1
+    # "wall.jpg" as pcmanfm shows it: scaled to cover the screen, the middle kept
+    convert "$DATA/Themes/E2E/wall.jpg" -resize '1280x800^' -gravity center -extent 1280x800 \
+        "$H_DIR/expected.png"
+    local regions="200x100+300+560 200x100+800+560 200x80+900+30 150x100+1100+620"
+    eventually "wallpaper shown by the desktop" 'near "$(average "$H_DIR/shot.png" 200x100+300+560)" "$(average "$H_DIR/expected.png" 200x100+300+560)" 10'
+    for r in $regions; do
+        check "wallpaper region $r matches wall.jpg" 'near "$(average "$H_DIR/shot.png" $r)" "$(average "$H_DIR/expected.png" $r)" 10'
+    done
+    shot "$H_DIR/a.png"
+    sleep 1
+    shot "$H_DIR/b.png"
+    check "the fish is on screen" '[ "$(differing "$H_DIR/a.png" "$H_DIR/expected.png" $BAND)" -gt 20000 ]'
+    check "the fish moved within a second" '[ "$(differing "$H_DIR/a.png" "$H_DIR/b.png" $BAND)" -gt 500 ]'
+    check "nothing moves away from the fish" '[ "$(differing "$H_DIR/a.png" "$H_DIR/b.png" 1000x200+0+540)" -lt 50 ]'
+}
+
+case_tray() {
+    harness_start 1280x800x24 picom || return 1
+    setup_data
+    start_app || return 1
+    check "tray menu opens on a right press" 'open_menu'
+    menu_pick 3
+    shot "$H_DIR/menu-visible.png"
+    local geom_visible=$MENU_GEOM
+    xdotool key Return
+    sleep 0.5
+    check "Hide Finnwick unmaps the aquarium" 'until_true 3 unmapped'
+    check "the program still runs while hidden" '! exited $APP_PID'
+    check "tray menu opens while hidden" 'open_menu'
+    menu_pick 3
+    shot "$H_DIR/menu-hidden.png"
+    check "the menu has the same place and size" '[ "$MENU_GEOM" = "$geom_visible" ]'
+    convert "$H_DIR/menu-visible.png" -crop "$MENU_GEOM" +repage "$H_DIR/mv.png"
+    convert "$H_DIR/menu-hidden.png" -crop "$MENU_GEOM" +repage "$H_DIR/mh.png"
+    # only the caption of the Hide/Show entry differs (Hide Finnwick / Show Finnwick)
+    convert "$H_DIR/mv.png" "$H_DIR/mh.png" -compose difference -composite -threshold 10% \
+        "$H_DIR/mdiff.png"
+    local box
+    box=$(convert "$H_DIR/mdiff.png" -format '%@' info: 2> /dev/null)
+    echo "  (menu difference $box in $MENU_GEOM)"
+    check "Hide/Show caption changed" '[ "$(differing "$H_DIR/mv.png" "$H_DIR/mh.png")" -gt 20 ]'
+    check "nothing else in the menu changed" '[ "${box%%+*}" != "" ] && h=${box#*x} && h=${h%%+*} && [ "$h" -le 30 ]'
+    xdotool key Return
+    check "Show Finnwick maps the aquarium again" 'until_true 3 mapped'
+    sleep 0.5
+    check "shown again above the desktop" 'ordered class=Pcmanfm "client=$HOST_WIN "'
+    sleep 1  # let the fish swim away from its first place
+    check "tray menu opens for Exit" 'open_menu'
+    menu_pick 1
+    xdotool key Return
+    check "Exit ends the program" 'until_true 10 "exited $APP_PID"'
+    wait $APP_PID
+    local rc=$?
+    check "exit status 0 (was $rc)" '[ $rc = 0 ]'
+    check "theme file parses after Exit" 'json_ok "$THEME"'
+    local places
+    places=$(fish_places "$THEME")
+    echo "  (fish saved at $places)"
+    check "Exit saved the fish's current place" '[ -n "$places" ] && [ "$places" != "$FISH_X,$FISH_Y" ]'
+    check "tray icon gone" '! tray_icon > /dev/null'
+}
+
+case_dblclick() {
+    harness_start 1280x800x24 picom || return 1
+    setup_data
+    desktop_icons
+    start_app || return 1
+    start_xterm  # active: the first press must activate the desktop
+    xdotool mousemove 1150 250 click --repeat 2 --delay 80 1
+    check "desktop double click hides" 'until_true 3 unmapped'
+    sleep 0.3
+    xdotool mousemove 1150 250 mousedown 1 sleep 0.1 mouseup 1 sleep 0.08 mousedown 1 sleep 0.1 mouseup 1
+    check "a second one shows" 'until_true 3 mapped'
+    sleep 0.5
+    check "shown again below the normal window" 'ordered class=Pcmanfm "client=$HOST_WIN " class=XTerm'
+    xdotool mousemove 1150 250 click 1 sleep 0.6 click 1
+    sleep 1
+    check "two presses 600 ms apart do nothing" 'mapped'
+    xdotool mousemove 60 140 click 1  # select an icon, then double-click it
+    sleep 0.5
+    xdotool mousemove 60 140 click --repeat 2 --delay 80 1
+    sleep 1
+    check "double click on a selected icon does not hide" 'mapped'
+    # the double click opened the file (an editor or a message): close what came up
+    xdotool mousemove 1150 250 click 1
+    sleep 0.3
+    xdotool mousemove 1150 250 click --repeat 2 --delay 80 1
+    check "desktop double click hides once more" 'until_true 3 unmapped'
+}
+
+case_covered() {
+    harness_start 1280x800x24 picom || return 1
+    setup_data IsDisplayDesktopIcons=0
+    # a plain wallpaper: whatever the wrap mode, the pixel at an icon is this colour
+    convert -size 1280x800 xc:'rgb(30,120,90)' -quality 95 "$DATA/Themes/E2E/wall.jpg"
+    desktop_icons
+    shot
+    check "icons visible before" '! near "$(pixel 60 35)" 30,120,90 2> /dev/null'
+    start_app || return 1
+    start_xterm
+    eventually "icons covered (trash icon pixel is the wallpaper's)" 'near "$(pixel 60 35)" 30,120,90'
+    check "icons covered (text file icon pixel)" 'near "$(pixel 60 140)" 30,120,90'
+    check "fish painted over the wallpaper" '! near "$(average "$H_DIR/shot.png" 500x200+390+210)" 30,120,90 4 2> /dev/null'
+    check "normal window above the cover" '! near "$(pixel 850 600)" 30,120,90 2> /dev/null'
+    check "desktop < cover < normal window" 'ordered class=Pcmanfm "client=$HOST_WIN " class=XTerm'
+    xdotool mousemove 1150 250 click --repeat 2 --delay 80 1
+    check "double click on the wallpaper hides the cover" 'until_true 3 unmapped'
+    eventually "icons visible again" '! near "$(pixel 60 35)" 30,120,90 2> /dev/null'
+    sleep 0.3
+    xdotool mousemove 1150 250 click --repeat 2 --delay 80 1
+    check "double click on the uncovered desktop shows it again" 'until_true 3 mapped'
+    eventually "icons covered again" 'near "$(pixel 60 35)" 30,120,90'
+}
+
+case_reload() {
+    harness_start 1280x800x24 picom || return 1
+    setup_data
+    start_app || return 1
+    sleep 1
+    # read the theme document without pause while the old process saves and the new one loads
+    python3 - "$THEME" "$H_DIR/poll.out" << 'EOF' &
+import json, sys, time
+path, out = sys.argv[1], sys.argv[2]
+reads = bad = 0
+end = time.monotonic() + 8
+while time.monotonic() < end:
+    try:
+        with open(path, encoding="utf-8-sig") as f:
+            json.load(f)
+    except Exception as e:
+        bad += 1
+        print("BAD", type(e).__name__, e, flush=True)
+    reads += 1
+    time.sleep(0.002)
+with open(out, "w") as f:
+    f.write("%d %d\n" % (reads, bad))
+EOF
+    local poller=$!
+    harness_track $poller
+    check "tray menu opens" 'open_menu'
+    menu_pick 2
+    xdotool key Return
+    check "the old process ends" 'until_true 10 "exited $APP_PID"'
+    wait $APP_PID
+    local rc=$?
+    check "old process exit status 0 (was $rc)" '[ $rc = 0 ]'
+    check "a new aquarium comes up" 'until_true 10 "\"$FW_PROBE\" stack | grep -q class=Finnwick"'
+    local p
+    for p in $(app_pids); do harness_track "$p"; done
+    sleep 2
+    local pids
+    pids=$(app_pids | tr '\n' ' ')
+    echo "  (running: $pids)"
+    check "exactly one instance runs" '[ $(wc -w <<< "$pids") = 1 ]'
+    check "it is a new process" '! grep -qw "$APP_PID" <<< "$pids"'
+    check "started with the single argument reload" 'p=${pids%% *}; [ "$(tr "\0" " " < /proc/$p/cmdline)" = "$(readlink -f "$FW_PROGRAM") reload " ] || [ "$(tr "\0" " " < /proc/$p/cmdline)" = "$FW_PROGRAM reload " ]'
+    wait $poller
+    local reads bad
+    read -r reads bad < "$H_DIR/poll.out"
+    echo "  (theme file read $reads times during the reload)"
+    check "the theme file parsed at every read" '[ "$bad" = 0 ] && [ "$reads" -gt 100 ]'
+    local places
+    places=$(fish_places "$THEME")
+    check "the old process saved the fish's place" '[ "$places" != "$FISH_X,$FISH_Y" ]'
+    HOST_WIN=$("$FW_PROBE" stack | sed -n 's/.* client=\(0x[0-9a-f]*\) class=Finnwick.*/\1/p')
+    check "new aquarium on the desktop" 'mapped && ordered class=Pcmanfm "client=$HOST_WIN "'
+    check "one tray icon" '[ $(xdotool search --class finnwick 2> /dev/null | while read -r w; do xdotool getwindowgeometry --shell $w; done | grep -c "^WIDTH=22") -le 1 ] && tray_icon > /dev/null'
+}
+
+case_sigterm() {
+    harness_start 1280x800x24 picom || return 1
+    setup_data
+    start_app || return 1
+    sleep 1.5
+    kill -TERM $APP_PID
+    check "SIGTERM ends the program" 'until_true 10 "exited $APP_PID"'
+    wait $APP_PID
+    local rc=$?
+    check "exit status 0 (was $rc)" '[ $rc = 0 ]'
+    check "theme file parses" 'json_ok "$THEME"'
+    local places
+    places=$(fish_places "$THEME")
+    echo "  (fish saved at $places)"
+    check "SIGTERM saved the fish's current place" '[ -n "$places" ] && [ "$places" != "$FISH_X,$FISH_Y" ]'
+}
+
+cases="stacking|passthrough|fishmove|tray|dblclick|covered|reload|sigterm"
+if ! declare -F "case_$1" > /dev/null; then
+    echo "usage: $0 $cases"
+    exit 2
+fi
+started=$(date +%s%N)
+"case_$1" || { fail=$((fail + 1)); echo "FAIL - set-up"; }
+echo "time: $((($(date +%s%N) - started) / 1000000)) ms"
+echo "$pass passed, $fail failed"
+[ $fail = 0 ]
