@@ -47,10 +47,15 @@ finnwick_extra_packages() {
     [ -f "$f" ] && grep -v -E '^\s*(#|$)' "$f" || true
 }
 
+# finnwick_build [TARGET...]: everything, or only the named targets.
 finnwick_build() {
     cd "$FINNWICK_ROOT"
     if [ ! -f build/CMakeCache.txt ]; then
         cmake --preset default
     fi
-    cmake --build --preset default -- -j"$(nproc)"
+    if [ $# -gt 0 ]; then
+        cmake --build --preset default --target "$@" -- -j"$(nproc)"
+    else
+        cmake --build --preset default -- -j"$(nproc)"
+    fi
 }
