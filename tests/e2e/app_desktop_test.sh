@@ -101,6 +101,7 @@ start_xterm() {  # an ordinary window below the fish's band
 # the fish for more than 3 s after the start.
 FISH_X=250 FISH_Y=150 FISH_CX=640 FISH_CY=318
 BAND=1280x336+0+150  # the rows the fish swims in
+EMPTY="1150 640"     # empty desktop, below those rows and beside the normal window
 bundled_dir() { echo "$(dirname "$FW_PROGRAM")/bundled"; }
 setup_data() {  # setup_data [KEY=VALUE...] : settings.ini and the E2E theme
     DATA=$HOME/Documents/Finnwick
@@ -227,7 +228,7 @@ case_passthrough() {
     sleep 0.5
     check "click beside the fish selects a desktop icon" '[ "$("$FW_PROBE" selected)" = 1 ]'
     check "the desktop window took the click" '"$FW_PROBE" active | grep -q class=Pcmanfm'
-    xdotool mousemove 1150 650 click 1  # empty desktop: clears the selection
+    xdotool mousemove $EMPTY click 1  # empty desktop: clears the selection
     sleep 0.5
     check "click on the empty desktop beside the fish reaches it" '[ "$("$FW_PROBE" selected)" = 0 ]'
 }
@@ -304,25 +305,34 @@ case_dblclick() {
     desktop_icons
     start_app || return 1
     start_xterm  # active: the first press must activate the desktop
-    xdotool mousemove 1150 250 click --repeat 2 --delay 80 1
+    xdotool mousemove $EMPTY click --repeat 2 --delay 80 1
     check "desktop double click hides" 'until_true 3 unmapped'
     sleep 0.3
-    xdotool mousemove 1150 250 mousedown 1 sleep 0.1 mouseup 1 sleep 0.08 mousedown 1 sleep 0.1 mouseup 1
+    xdotool mousemove $EMPTY mousedown 1 sleep 0.1 mouseup 1 sleep 0.08 mousedown 1 sleep 0.1 mouseup 1
     check "a second one shows" 'until_true 3 mapped'
     sleep 0.5
     check "shown again below the normal window" 'ordered class=Pcmanfm "client=$HOST_WIN " class=XTerm'
-    xdotool mousemove 1150 250 click 1 sleep 0.6 click 1
+    xdotool mousemove $EMPTY click 1 sleep 0.6 click 1
     sleep 1
     check "two presses 600 ms apart do nothing" 'mapped'
     xdotool mousemove 60 140 click 1  # select an icon, then double-click it
     sleep 0.5
+    local before
+    before=$("$FW_PROBE" stack | sed -n 's/.* client=\(0x[0-9a-f]*\) .*/\1/p')
     xdotool mousemove 60 140 click --repeat 2 --delay 80 1
     sleep 1
     check "double click on a selected icon does not hide" 'mapped'
-    # the double click opened the file (an editor or a message): close what came up
-    xdotool mousemove 1150 250 click 1
-    sleep 0.3
-    xdotool mousemove 1150 250 click --repeat 2 --delay 80 1
+    # the double click opened the file in an application: close its window once it is up
+    sleep 1.5
+    local w
+    for w in $("$FW_PROBE" stack | sed -n 's/.* client=\(0x[0-9a-f]*\) .*/\1/p'); do
+        grep -qx "$w" <<< "$before" || wmctrl -ic "$w"
+    done
+    sleep 0.5
+    xdotool mousemove $EMPTY click 1  # clears the selection
+    until_true 3 '[ "$("$FW_PROBE" selected)" = 0 ]'
+    sleep 0.5
+    xdotool mousemove $EMPTY click --repeat 2 --delay 80 1
     check "desktop double click hides once more" 'until_true 3 unmapped'
 }
 
@@ -341,11 +351,11 @@ case_covered() {
     check "fish painted over the wallpaper" '! near "$(average "$H_DIR/shot.png" 500x200+390+210)" 30,120,90 4 2> /dev/null'
     check "normal window above the cover" '! near "$(pixel 850 600)" 30,120,90 2> /dev/null'
     check "desktop < cover < normal window" 'ordered class=Pcmanfm "client=$HOST_WIN " class=XTerm'
-    xdotool mousemove 1150 250 click --repeat 2 --delay 80 1
+    xdotool mousemove $EMPTY click --repeat 2 --delay 80 1
     check "double click on the wallpaper hides the cover" 'until_true 3 unmapped'
     eventually "icons visible again" '! near "$(pixel 60 35)" 30,120,90 2> /dev/null'
     sleep 0.3
-    xdotool mousemove 1150 250 click --repeat 2 --delay 80 1
+    xdotool mousemove $EMPTY click --repeat 2 --delay 80 1
     check "double click on the uncovered desktop shows it again" 'until_true 3 mapped'
     eventually "icons covered again" 'near "$(pixel 60 35)" 30,120,90'
 }
