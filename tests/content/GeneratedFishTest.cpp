@@ -1,6 +1,5 @@
 // The fish painted by the art generator: every folder is a usable fish with a clean strip.
-// These read the files directly; loading them through the program's own fish loader belongs
-// with the loader's tests.
+// These read the files directly; BundledThemeLoadTest loads them through the aquarium.
 #include <gtest/gtest.h>
 
 #include <QDir>
