@@ -70,17 +70,21 @@ int main(int argc, char** argv) {
 
     // The shared animation clock exists before any control and goes after every one.
     TAniThreadScope clock;
+    // SIGTERM, SIGINT and the end of the session end the program as Exit does, so the theme
+    // is saved with the fish's current places. Installed first: a signal that comes while the
+    // window is being made is handled as soon as the event loop runs.
+    InstallQuitSignalHandlers([] {
+        if (frmFinnwick)
+            frmFinnwick->DoExitApp();
+        else
+            QApplication::quit();
+    });
+    QObject::connect(qApp, &QGuiApplication::commitDataRequest, [] {
+        if (frmFinnwick) frmFinnwick->SaveTheme();
+    });
     int rc = 0;
     {
         TfrmFinnwick mainWindow;
-        // SIGTERM, SIGINT and the end of the session end the program as Exit does, so the
-        // theme is saved with the fish's current places.
-        InstallQuitSignalHandlers([] {
-            if (frmFinnwick) frmFinnwick->DoExitApp();
-        });
-        QObject::connect(qApp, &QGuiApplication::commitDataRequest, [] {
-            if (frmFinnwick) frmFinnwick->SaveTheme();
-        });
         mainWindow.show();
         rc = QApplication::exec();
     }

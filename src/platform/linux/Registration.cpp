@@ -126,6 +126,7 @@ QByteArray SetIniValue(const QByteArray& content, const QString& section, const 
     return (lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8();
 }
 
+// The desktop's caches are refreshed in the background: start-up does not wait for them.
 void RunTool(const QString& tool, const QStringList& args) {
     const QString exe = QStandardPaths::findExecutable(tool);
     if (exe.isEmpty()) return;
@@ -134,8 +135,7 @@ void RunTool(const QString& tool, const QStringList& args) {
     p.setArguments(args);
     p.setStandardOutputFile(QProcess::nullDevice());
     p.setStandardErrorFile(QProcess::nullDevice());
-    p.start();
-    if (!p.waitForFinished(15000)) p.kill();
+    p.startDetached();
 }
 
 }  // namespace
