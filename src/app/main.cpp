@@ -73,7 +73,11 @@ int main(int argc, char** argv) {
     // SIGTERM, SIGINT and the end of the session end the program as Exit does, so the theme
     // is saved with the fish's current places. Installed first: a signal that comes while the
     // window is being made is handled as soon as the event loop runs.
+    // A request that comes before the event loop runs (while the first show processes
+    // pending events) would be lost by quit(); it is remembered and the loop is skipped.
+    static bool quitRequested = false;
     InstallQuitSignalHandlers([] {
+        quitRequested = true;
         if (frmFinnwick)
             frmFinnwick->DoExitApp();
         else
@@ -86,7 +90,7 @@ int main(int argc, char** argv) {
     {
         TfrmFinnwick mainWindow;
         mainWindow.show();
-        rc = QApplication::exec();
+        if (!quitRequested) rc = QApplication::exec();
     }
     platform::CloseNamedMutex(instance);
     return rc;
