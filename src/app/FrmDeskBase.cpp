@@ -6,17 +6,35 @@
 
 TFrmDeskBase::TFrmDeskBase(bool iconsShown) : FIconsShown(iconsShown) {
     InitVars();
+    // 50 repaints a second at most, whatever the number of fish and their timers.
+    FlushIntervalMs = 20;
     // The window manager needs the window's type and states before its first map.
     FDesktop = new TDesktopHost(
         this, iconsShown ? TDesktopHost::Mode::IconsShown : TDesktopHost::Mode::IconsCovered, this);
     HostWindowHandle = winId();
     // Clicks reach the program only over the fish; elsewhere they fall through to the desktop.
     OnInputRegionChanged = [this](const QRegion& region) {
-        if (FIconsShown) FDesktop->SetFishRegion(region);
+        if (FIconsShown) FDesktop->SetFishRegion(CoarseRegion(region));
     };
 }
 
 TFrmDeskBase::~TFrmDeskBase() = default;
+
+QRegion TFrmDeskBase::CoarseRegion(const QRegion& region) {
+    // The fish's rectangles grown to a 32-pixel grid: a fish moving a few pixels a step then
+    // changes the window's shape only every few steps, sparing the X server and the
+    // compositor a shape update (and a repaint of the whole window) at every step.
+    constexpr int grid = 32;
+    QRegion coarse;
+    for (const QRect& r : region) {
+        const int left = (r.left() / grid) * grid - (r.left() < 0 ? grid : 0);
+        const int top = (r.top() / grid) * grid - (r.top() < 0 ? grid : 0);
+        const int right = ((r.right() + grid) / grid) * grid;
+        const int bottom = ((r.bottom() + grid) / grid) * grid;
+        coarse += QRect(QPoint(left, top), QPoint(right - 1, bottom - 1));
+    }
+    return coarse;
+}
 
 void TFrmDeskBase::InitVars() {
     setWindowFlag(Qt::FramelessWindowHint, true);

@@ -22,6 +22,8 @@ public:
     ~TFrmDeskBase() override;
 
     bool IconsShown() const { return FIconsShown; }
+    // Where the window takes clicks, given the fish's area: the area grown to a coarse grid.
+    static QRegion CoarseRegion(const QRegion& region);
     void setVisible(bool visible) override;
     // The native window, set at every placement.
     WId HostWindowHandle = 0;

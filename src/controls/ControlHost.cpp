@@ -3,6 +3,7 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -65,7 +66,12 @@ void TControlHost::InvalidateRect(const QRectF& rect) {
 void TControlHost::ScheduleFlush() {
     if (FFlushPending) return;
     FFlushPending = true;
-    QMetaObject::invokeMethod(this, &TControlHost::Flush, Qt::QueuedConnection);
+    // The fish's timers fire on different 10 ms steps; repainting at most every
+    // FlushIntervalMs gathers their changes into one repaint and one shape update.
+    if (FlushIntervalMs > 0)
+        QTimer::singleShot(FlushIntervalMs, Qt::PreciseTimer, this, &TControlHost::Flush);
+    else
+        QMetaObject::invokeMethod(this, &TControlHost::Flush, Qt::QueuedConnection);
 }
 
 void TControlHost::Flush() {

@@ -42,6 +42,9 @@ public:
     // Called (soon after, once per burst of changes) when InputRegion() changes.
     std::function<void(const QRegion&)> OnInputRegionChanged;
 
+    // Changes are gathered and repainted at most this often (0: at the next event-loop pass).
+    int FlushIntervalMs = 0;
+
     // Repaints a host rectangle; the controls call it with their old and new places. The
     // rectangles of one clock step are collected and handed to Qt together, so that a step
     // does not allocate for each of them.
