@@ -71,6 +71,17 @@ INSTANTIATE_TEST_SUITE_P(
               {'D', 600},
               {'U', 630}},
              {130, 630}},
+        // the next double click may start while the first one's 400 ms still run
+        Case{"SecondDoubleClickRightAfterTheFirst",
+             {{'D', 0},
+              {'U', 30},
+              {'D', 100},
+              {'U', 130},
+              {'D', 350},
+              {'U', 380},
+              {'D', 450},
+              {'U', 480}},
+             {130, 480}},
         // a late first click starts a fresh window for the next pair
         Case{"LonePressThenDoubleClick",
              {{'D', 0}, {'U', 30}, {'D', 700}, {'U', 730}, {'D', 800}, {'U', 830}},

@@ -7,7 +7,7 @@
 # Exit 77 when the desktop programs are missing.
 here=$(cd "$(dirname "$0")" && pwd)
 for tool in Xvfb openbox picom tint2 pcmanfm dbus-launch xdotool xwininfo import convert compare \
-    xterm python3; do
+    python3; do
     command -v $tool > /dev/null || { echo "skipped: $tool is not installed"; exit 77; }
 done
 [ -x "$FW_PROGRAM" ] || { echo "FW_PROGRAM not set to the finnwick program" >&2; exit 2; }
@@ -84,14 +84,15 @@ pointer_window() {  # the window that receives a click at X Y (frame or client)
     eval "$(xdotool getmouselocation --shell)"
     printf '0x%x\n' "$WINDOW"
 }
-desktop_icons() {
-    echo x > "$HOME/Desktop/alpha.txt"
-    sleep 1
+desktop_icons() {  # one file on the desktop; ICON_X ICON_Y ICON_GEOM: where its icon is
+    harness_add_icon alpha.txt
 }
-start_xterm() {  # an ordinary window below the fish's band
-    xterm -geometry 40x6+760+560 -T fw-normal &
+start_normal() {  # an ordinary window below the fish's band, its size in pixels (no font's)
+    "$FW_PROBE" normal 760,560,280,100 > "$H_DIR/normal.out" 2>&1 &
     harness_track $!
-    until_true 10 '"$FW_PROBE" stack | grep -q class=XTerm'
+    until_true 10 'grep -q "^NORMAL win=" "$H_DIR/normal.out"' || return 1
+    NORMAL_WIN=$(sed -n 's/^NORMAL win=\(0x[0-9a-f]*\).*/\1/p' "$H_DIR/normal.out")
+    until_true 10 '"$FW_PROBE" stack | grep -q "client=$NORMAL_WIN "'
     sleep 0.3
 }
 
@@ -194,37 +195,37 @@ menu_pick() {  # menu_pick N : the Nth entry from the bottom
 case_stacking() {
     harness_start 1280x800x24 picom || return 1
     setup_data
-    desktop_icons
+    desktop_icons || return 1
     start_app || return 1
-    start_xterm
-    check "desktop < aquarium < normal window" 'ordered class=Pcmanfm "client=$HOST_WIN " class=XTerm'
+    start_normal
+    check "desktop < aquarium < normal window" 'ordered class=Pcmanfm "client=$HOST_WIN " "client=$NORMAL_WIN "'
     check "skipped by taskbar and pager" 'xprop -id $HOST_WIN _NET_WM_STATE | grep -q "SKIP_TASKBAR.*SKIP_PAGER\|SKIP_PAGER.*SKIP_TASKBAR"'
     check "the aquarium takes the click over the fish" 'w=$(pointer_window $FISH_CX $FISH_CY); [ "$w" = "$HOST_TOP" ] || [ "$w" = "$HOST_WIN" ]'
     xdotool mousemove $FISH_CX $FISH_CY click 1
     sleep 0.5
-    check "aquarium did not rise after the click on the fish" 'ordered class=Pcmanfm "client=$HOST_WIN " class=XTerm'
+    check "aquarium did not rise after the click on the fish" 'ordered class=Pcmanfm "client=$HOST_WIN " "client=$NORMAL_WIN "'
     check "aquarium did not take the focus" '! "$FW_PROBE" active | grep -q "^$HOST_WIN "'
     check "the click did not reach the desktop" '! "$FW_PROBE" active | grep -q class=Pcmanfm'
     xdotool mousemove $FISH_CX $FISH_CY click --repeat 2 --delay 80 1
     sleep 0.5
-    check "still below after a double click on the fish" 'ordered class=Pcmanfm "client=$HOST_WIN " class=XTerm'
+    check "still below after a double click on the fish" 'ordered class=Pcmanfm "client=$HOST_WIN " "client=$NORMAL_WIN "'
     check "still shown after a double click on the fish" 'mapped'
     xdotool windowactivate "$HOST_WIN" 2> /dev/null
     sleep 0.5
-    check "stays below after activation" 'ordered class=Pcmanfm "client=$HOST_WIN " class=XTerm'
+    check "stays below after activation" 'ordered class=Pcmanfm "client=$HOST_WIN " "client=$NORMAL_WIN "'
 }
 
 case_passthrough() {
     harness_start 1280x800x24 picom || return 1
     setup_data
-    desktop_icons
+    desktop_icons || return 1
     start_app || return 1
     xdotool mousemove $FISH_CX $FISH_CY click 1
     sleep 0.5
     check "click on the fish selects no icon" '[ "$("$FW_PROBE" selected)" = 0 ]'
     check "the desktop did not take the fish click" '! "$FW_PROBE" active | grep -q class=Pcmanfm'
-    check "the aquarium does not take a click beside the fish" '! [ "$(pointer_window 60 140)" = "$HOST_TOP" ]'
-    xdotool mousemove 60 140 click 1  # the text file's icon
+    check "the aquarium does not take a click beside the fish" '! [ "$(pointer_window $ICON_X $ICON_Y)" = "$HOST_TOP" ]'
+    xdotool mousemove $ICON_X $ICON_Y click 1  # the text file's icon
     sleep 0.5
     check "click beside the fish selects a desktop icon" '[ "$("$FW_PROBE" selected)" = 1 ]'
     check "the desktop window took the click" '"$FW_PROBE" active | grep -q class=Pcmanfm'
@@ -302,24 +303,24 @@ case_tray() {
 case_dblclick() {
     harness_start 1280x800x24 picom || return 1
     setup_data
-    desktop_icons
+    desktop_icons || return 1
     start_app || return 1
-    start_xterm  # active: the first press must activate the desktop
+    start_normal  # active: the first press must activate the desktop
     xdotool mousemove $EMPTY click --repeat 2 --delay 80 1
     check "desktop double click hides" 'until_true 3 unmapped'
     sleep 0.3
     xdotool mousemove $EMPTY mousedown 1 sleep 0.1 mouseup 1 sleep 0.08 mousedown 1 sleep 0.1 mouseup 1
     check "a second one shows" 'until_true 3 mapped'
     sleep 0.5
-    check "shown again below the normal window" 'ordered class=Pcmanfm "client=$HOST_WIN " class=XTerm'
+    check "shown again below the normal window" 'ordered class=Pcmanfm "client=$HOST_WIN " "client=$NORMAL_WIN "'
     xdotool mousemove $EMPTY click 1 sleep 0.6 click 1
     sleep 1
     check "two presses 600 ms apart do nothing" 'mapped'
-    xdotool mousemove 60 140 click 1  # select an icon, then double-click it
+    xdotool mousemove $ICON_X $ICON_Y click 1  # select an icon, then double-click it
     sleep 0.5
     local before
     before=$("$FW_PROBE" stack | sed -n 's/.* client=\(0x[0-9a-f]*\) .*/\1/p')
-    xdotool mousemove 60 140 click --repeat 2 --delay 80 1
+    xdotool mousemove $ICON_X $ICON_Y click --repeat 2 --delay 80 1
     sleep 1
     check "double click on a selected icon does not hide" 'mapped'
     # the double click opened the file in an application: close its window once it is up
@@ -341,23 +342,24 @@ case_covered() {
     setup_data IsDisplayDesktopIcons=0
     # a plain wallpaper: whatever the wrap mode, the pixel at an icon is this colour
     convert -size 1280x800 xc:'rgb(30,120,90)' -quality 95 "$DATA/Themes/E2E/wall.jpg"
-    desktop_icons
-    shot
-    check "icons visible before" '! near "$(pixel 60 35)" 30,120,90 2> /dev/null'
+    desktop_icons || return 1  # seen drawn there before the program covers it
     start_app || return 1
-    start_xterm
-    eventually "icons covered (trash icon pixel is the wallpaper's)" 'near "$(pixel 60 35)" 30,120,90'
-    check "icons covered (text file icon pixel)" 'near "$(pixel 60 140)" 30,120,90'
+    start_normal
+    eventually "icons covered (the icon's pixels are the wallpaper's)" '[ "$(harness_off_colour "$H_DIR/shot.png" $ICON_GEOM 30,120,90)" = 0 ]'
+    # and not just for a moment (the desktop redraws itself when the wallpaper changes)
+    sleep 1
+    shot
+    check "icons stay covered" '[ "$(harness_off_colour "$H_DIR/shot.png" $ICON_GEOM 30,120,90)" = 0 ]'
     check "fish painted over the wallpaper" '! near "$(average "$H_DIR/shot.png" 500x200+390+210)" 30,120,90 4 2> /dev/null'
     check "normal window above the cover" '! near "$(pixel 850 600)" 30,120,90 2> /dev/null'
-    check "desktop < cover < normal window" 'ordered class=Pcmanfm "client=$HOST_WIN " class=XTerm'
+    check "desktop < cover < normal window" 'ordered class=Pcmanfm "client=$HOST_WIN " "client=$NORMAL_WIN "'
     xdotool mousemove $EMPTY click --repeat 2 --delay 80 1
     check "double click on the wallpaper hides the cover" 'until_true 3 unmapped'
-    eventually "icons visible again" '! near "$(pixel 60 35)" 30,120,90 2> /dev/null'
+    eventually "icons visible again" '[ "$(harness_off_colour "$H_DIR/shot.png" $ICON_GEOM 30,120,90)" -gt 100 ]'
     sleep 0.3
     xdotool mousemove $EMPTY click --repeat 2 --delay 80 1
     check "double click on the uncovered desktop shows it again" 'until_true 3 mapped'
-    eventually "icons covered again" 'near "$(pixel 60 35)" 30,120,90'
+    eventually "icons covered again" '[ "$(harness_off_colour "$H_DIR/shot.png" $ICON_GEOM 30,120,90)" = 0 ]'
 }
 
 case_reload() {

@@ -29,6 +29,61 @@ _h_bg() {  # _h_bg NAME CMD... : start in the background, remember the pid (also
 
 harness_has_desktop_manager() { "$FW_PROBE" desktop | grep -qi "class=${FW_DESKTOP_MGR:-pcmanfm}"; }
 
+# harness_icon NAME: "X Y W H" of the desktop icon NAME on screen, as the desktop manager
+# reports it over AT-SPI (the grid, the font and the other icons decide where it is); waits up
+# to 10 s for it to appear and for its place to settle.
+harness_icon() {
+    local end=$((SECONDS + 10)) now last=""
+    while :; do
+        now=$("$FW_PROBE" icons 2> /dev/null | awk -v n="$1" '{
+            name = $0; sub(/^[^ ]+ [^ ]+ [^ ]+ [^ ]+ /, "", name)
+            if (name == n && $3 > 0 && $4 > 0) { print $1, $2, $3, $4; exit } }')
+        if [ -n "$now" ] && [ "$now" = "$last" ]; then
+            echo "$now"
+            return 0
+        fi
+        if [ $SECONDS -ge $end ]; then
+            echo "harness: no desktop icon '$1' among:" >&2
+            "$FW_PROBE" icons >&2
+            return 1
+        fi
+        last=$now
+        sleep 0.3
+    done
+}
+# harness_add_icon NAME: makes the file NAME on the desktop and finds what its icon drew: the
+# screen inside the icon's rectangle (AT-SPI) before and after it appeared. Sets ICON_GEOM
+# (WxH+X+Y of the icon's picture and label) and ICON_X ICON_Y (the middle of its picture, where
+# a user clicks: the upper part, above the label).
+harness_add_icon() {
+    local x y w h rx ry box bw bh bx by
+    import -window root "$H_DIR/icon-before.png"
+    echo x > "$HOME/Desktop/$1"
+    read -r x y w h <<< "$(harness_icon "$1")"
+    [ -n "$h" ] || return 1
+    sleep 0.3  # the rectangle is known once the icon is laid out; let it be drawn too
+    import -window root "$H_DIR/icon-after.png"
+    # a margin around the reported rectangle: desktop managers differ in what it includes
+    rx=$((x > 20 ? x - 20 : 0)) ry=$((y > 20 ? y - 20 : 0))
+    box=$(convert \( "$H_DIR/icon-before.png" -crop "$((w + 40))x$((h + 40))+$rx+$ry" +repage \) \
+        \( "$H_DIR/icon-after.png" -crop "$((w + 40))x$((h + 40))+$rx+$ry" +repage \) \
+        -compose difference -composite -colorspace gray -threshold 8% -format '%@' info:)
+    IFS='x+' read -r bw bh bx by <<< "$box"
+    if [ -z "$by" ] || [ "$bw" -lt 8 ] || [ "$bh" -lt 8 ]; then
+        echo "harness: the icon of '$1' drew nothing near ${w}x$h+$x+$y" >&2
+        return 1
+    fi
+    ICON_GEOM=${bw}x$bh+$((rx + bx))+$((ry + by))
+    ICON_X=$((rx + bx + bw / 2)) ICON_Y=$((ry + by + bh / 3))
+}
+
+# harness_off_colour IMAGE WxH+X+Y R,G,B: how many pixels of that region are not that colour
+# (within 4 %)
+harness_off_colour() {
+    convert "$1" -crop "$2" +repage \( +clone -fill "rgb($3)" -colorize 100 \) \
+        -compose difference -composite -colorspace gray -threshold 4% -format '%[fx:round(mean*w*h)]\n' info:
+}
+
 # harness_track PID: have harness_stop end a process the test started itself.
 harness_track() { echo "$1" >> "$H_DIR/pids"; }
 

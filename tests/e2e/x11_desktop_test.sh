@@ -70,9 +70,11 @@ start_normal() {
     NORMAL_WIN=$(sed -n 's/^NORMAL win=\(0x[0-9a-f]*\).*/\1/p' "$H_DIR/normal.out")
     sleep 0.5
 }
-desktop_icons() {
-    for f in alpha.txt beta.txt; do echo x > "$HOME/Desktop/$f"; done
-    sleep 1
+desktop_icons() {  # two files on the desktop; FIRST_* and SECOND_*: where their icons are
+    harness_add_icon alpha.txt || return 1
+    FIRST_X=$ICON_X FIRST_Y=$ICON_Y FIRST_GEOM=$ICON_GEOM
+    harness_add_icon beta.txt || return 1
+    SECOND_X=$ICON_X SECOND_Y=$ICON_Y SECOND_GEOM=$ICON_GEOM
 }
 # 1280x800 picture, four quadrants, 160-pixel magenta bands left and right that a fill
 # (crop) onto 1280x800 cuts off when the picture is 1600x800
@@ -91,7 +93,7 @@ check_wall_pixels() {
 
 case_stacking() {
     harness_start 1280x800x24 "${FW_COMPOSITOR:-picom}" || return 1
-    desktop_icons
+    desktop_icons || return 1
     start_host shown --fish 400,300,120,80 || return 1
     start_normal 700,500,300,200
     check "desktop < host < normal window" 'ordered "class=Pcmanfm" "client=$HOST_WIN " "client=$NORMAL_WIN "'
@@ -114,14 +116,14 @@ case_stacking() {
 
 case_passthrough() {
     harness_start 1280x800x24 "${FW_COMPOSITOR:-picom}" || return 1
-    desktop_icons
+    desktop_icons || return 1
     start_host shown --fish 400,300,120,80 || return 1
     xdotool mousemove 450 330 click 1
     sleep 0.5
     check "click on the fish reaches the host" 'grep -q FISH_PRESS "$H_DIR/host.out"'
     check "no icon selected by the fish click" '[ "$("$FW_PROBE" selected)" = 0 ]'
     n=$(count FISH_PRESS "$H_DIR/host.out")
-    xdotool mousemove 60 35 click 1  # the first desktop icon
+    xdotool mousemove $FIRST_X $FIRST_Y click 1  # the first desktop icon
     sleep 0.5
     check "click beside the fish selects a desktop icon" '[ "$("$FW_PROBE" selected)" = 1 ]'
     check "click beside the fish does not reach the host" '[ "$(count FISH_PRESS "$H_DIR/host.out")" = $n ]'
@@ -130,7 +132,7 @@ case_passthrough() {
 
 case_dblclick() {
     harness_start 1280x800x24 "${FW_COMPOSITOR:-picom}" || return 1
-    desktop_icons
+    desktop_icons || return 1
     start_host shown --fish 400,300,120,80 || return 1
     start_normal 700,500,300,200  # active: the first press must activate the desktop
     xdotool mousemove 1000 250 click --repeat 2 --delay 80 1
@@ -155,9 +157,9 @@ case_dblclick() {
     xdotool mousemove 800 550 click --repeat 2 --delay 80 1
     sleep 0.7
     check "double click on a normal window does nothing" '[ "$(count TOGGLE "$H_DIR/host.out")" = 2 ]'
-    xdotool mousemove 60 140 click 1  # select an icon, then double-click it
+    xdotool mousemove $SECOND_X $SECOND_Y click 1  # select an icon, then double-click it
     sleep 0.5
-    xdotool mousemove 60 140 click --repeat 2 --delay 80 1
+    xdotool mousemove $SECOND_X $SECOND_Y click --repeat 2 --delay 80 1
     sleep 0.7
     check "double click on a selected icon does nothing" '[ "$(count TOGGLE "$H_DIR/host.out")" = 2 ]'
     touch "$H_DIR/dblclick-off"
@@ -189,14 +191,12 @@ case_dblclick_root() {
 
 case_covered() {
     harness_start 1280x800x24 "${FW_COMPOSITOR:-picom}" || return 1
-    desktop_icons
-    shot
-    check "icons visible before" '! near "$(pixel 60 30)" 0,128,128 2> /dev/null'
+    desktop_icons || return 1  # seen drawn there before the host covers them
     start_host covered --color 0,128,128 --fish 400,300,120,80 || return 1
     start_normal 700,500,300,200
     shot
-    check "icons covered (trash icon pixel)" 'near "$(pixel 60 30)" 0,128,128'
-    check "icons covered (text icon pixel)" 'near "$(pixel 60 140)" 0,128,128'
+    check "icons covered (first icon's pixels)" '[ "$(harness_off_colour "$H_DIR/shot.png" $FIRST_GEOM 0,128,128)" = 0 ]'
+    check "icons covered (second icon's pixels)" '[ "$(harness_off_colour "$H_DIR/shot.png" $SECOND_GEOM 0,128,128)" = 0 ]'
     check "fish painted" 'near "$(pixel 450 330)" 255,0,0'
     check "normal window above the cover" 'near "$(pixel 850 600)" 40,40,200'
     check "desktop < cover < normal window" 'ordered "class=Pcmanfm" "client=$HOST_WIN " "client=$NORMAL_WIN "'
@@ -206,7 +206,7 @@ case_covered() {
     _h_wait 10 sh -c '! "$FW_PROBE" desktop | grep -q class=Pcmanfm'
     GTK_MODULES=gail:atk-bridge _h_bg desktop pcmanfm --desktop
     _h_wait 15 harness_has_desktop_manager
-    eventually "icons still covered after the desktop manager restarted" 'near "$(pixel 60 30)" 0,128,128'
+    eventually "icons still covered after the desktop manager restarted" '[ "$(harness_off_colour "$H_DIR/shot.png" $FIRST_GEOM 0,128,128)" = 0 ]'
     check "desktop < cover < normal window after the restart" 'ordered "class=Pcmanfm" "client=$HOST_WIN " "client=$NORMAL_WIN "'
 }
 
@@ -268,7 +268,7 @@ case_no_compositor() {
     harness_start 1280x800x24 none || return 1
     make_wall "$H_DIR/wall.png"
     "$FW_PROBE" wallpaper "$H_DIR/wall.png" 10 > /dev/null
-    desktop_icons
+    desktop_icons || return 1
     start_host shown --fish 400,300,120,80 --wall "$H_DIR/wall.png" || return 1
     check "no compositor seen" 'grep -q "compositing=0" "$H_DIR/host.out"'
     shot
@@ -276,8 +276,8 @@ case_no_compositor() {
     check "translucent fish part blends with the wallpaper" 'near "$(pixel 500 330)" 228,20,20'
     check "wallpaper beside the fish, not black" 'near "$(pixel 395 330)" 200,40,40'
     check_wall_pixels
-    check "icons visible" '! near "$(pixel 60 30)" 200,40,40 2> /dev/null'
-    xdotool mousemove 60 35 click 1
+    check "icons visible" '[ "$(harness_off_colour "$H_DIR/shot.png" $FIRST_GEOM 200,40,40)" -gt 100 ]'
+    xdotool mousemove $FIRST_X $FIRST_Y click 1
     sleep 0.5
     check "click beside the fish selects a desktop icon" '[ "$("$FW_PROBE" selected)" = 1 ]'
     _h_bg compositor picom --backend xrender

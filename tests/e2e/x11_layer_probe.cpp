@@ -4,6 +4,7 @@
 //   stack                            top-level windows, bottom to top
 //   active                           the active window
 //   selected | atspi-tree            selected desktop icons over AT-SPI / the tree read
+//   icons                            desktop icons over AT-SPI: "X Y W H NAME" a line
 //   wallpaper FILE [STYLE]           platform::SetSystemWallpaper on a thread, with its time
 //   normal [X,Y,W,H]                 an ordinary window ("fw-normal")
 //   host shown|covered [--fish X,Y,W,H] [--wall FILE] [--color R,G,B] [--control FILE] [--move]
@@ -284,6 +285,19 @@ int main(int argc, char** argv) {
         const std::optional<int> count = selection.TrySelectedCount(true);
         Say(count ? QString::number(*count) : QStringLiteral("none"));
         return count ? 0 : 1;
+    }
+    if (command == QLatin1String("icons")) {
+        const auto icons = AtspiDesktopSelection().Icons();
+        for (const AtspiDesktopSelection::Icon& icon : icons) {
+            const QRect& r = icon.extents;
+            Say(QStringLiteral("%1 %2 %3 %4 %5")
+                    .arg(r.x())
+                    .arg(r.y())
+                    .arg(r.width())
+                    .arg(r.height())
+                    .arg(icon.name));
+        }
+        return icons.empty() ? 1 : 0;
     }
     if (command == QLatin1String("atspi-tree")) {
         for (const QString& line : AtspiDesktopSelection().DescribeTree()) Say(line);

@@ -78,6 +78,20 @@ QString Name(QDBusConnection& bus, const Ref& node) {
     return Property(bus, node.service, node.path, kAccessible, QStringLiteral("Name")).toString();
 }
 
+std::optional<QRect> ScreenExtents(QDBusConnection& bus, const Ref& node) {
+    constexpr uint kScreenCoordinates = 0;
+    const QDBusMessage reply =
+        Call(bus, node.service, node.path, QStringLiteral("org.a11y.atspi.Component"),
+             QStringLiteral("GetExtents"), {QVariant::fromValue(kScreenCoordinates)});
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return {};
+    const QDBusArgument arg = reply.arguments().front().value<QDBusArgument>();
+    int x = 0, y = 0, w = 0, h = 0;
+    arg.beginStructure();
+    arg >> x >> y >> w >> h;
+    arg.endStructure();
+    return QRect(x, y, w, h);
+}
+
 }  // namespace
 
 AtspiDesktopSelection::AtspiDesktopSelection() : replies_(std::make_unique<QObject>()) {}
@@ -211,6 +225,17 @@ QStringList AtspiDesktopSelection::DescribeTree(int maxNodes) {
         const std::vector<Ref> children = Children(*bus_, item.ref);
         for (auto it = children.rbegin(); it != children.rend(); ++it)
             stack.push_back({*it, item.depth + 1});
+    }
+    return out;
+}
+
+std::vector<AtspiDesktopSelection::Icon> AtspiDesktopSelection::Icons() {
+    std::vector<Icon> out;
+    if (!Connect(true) || (!selection_ && !FindSelectionNode())) return out;
+    // the icons are the children of the node that offers the selection
+    for (const Ref& child : Children(*bus_, {selection_->service, selection_->path})) {
+        if (const std::optional<QRect> extents = ScreenExtents(*bus_, child))
+            out.push_back({Name(*bus_, child), *extents});
     }
     return out;
 }

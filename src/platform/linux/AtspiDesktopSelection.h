@@ -8,10 +8,12 @@
 
 #include <QDBusConnection>
 #include <QObject>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace platform::x11 {
 
@@ -30,6 +32,13 @@ public:
     std::optional<int> TrySelectedCount(bool wait = false);
     // One line per accessible node of the desktop manager (diagnostics).
     QStringList DescribeTree(int maxNodes = 200);
+    // The desktop icons with their screen rectangles, as the desktop manager reports them
+    // (diagnostics and tests: where an icon really is, whatever the grid or the font).
+    struct Icon {
+        QString name;
+        QRect extents;
+    };
+    std::vector<Icon> Icons();
 
 private:
     struct Node {

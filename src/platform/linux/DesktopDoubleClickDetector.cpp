@@ -39,7 +39,10 @@ bool DesktopDoubleClickDetector::Release(std::int64_t timeMs) {
     if (!buttonDown_) return false;
     buttonDown_ = false;
     if (pressCount_ < 2) return false;
+    // A completed double click ends its window: the next press starts a fresh one. Left
+    // open, its remainder would swallow the first press of a double click made right after.
     pressCount_ = 0;
+    windowOpen_ = false;
     return true;
 }
 

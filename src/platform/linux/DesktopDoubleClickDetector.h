@@ -1,8 +1,9 @@
 // Recognises a double click on the empty desktop from left-button presses and releases and
 // a millisecond clock: a press counts only when the caller says it was over the empty desktop;
 // the first counted press opens a 400 ms window (a later press does not extend it); when the
-// second counted press is released inside that window the aquarium is to be toggled. No X in
-// here, so it can be fed by any event source and tested with a made-up clock.
+// second counted press is released inside that window the aquarium is to be toggled, and
+// the window ends there. No X in here, so it can be fed by any event source and tested with
+// a made-up clock.
 #pragma once
 
 #include <cstdint>
