@@ -1,6 +1,6 @@
 #!/bin/bash
 # End-to-end checks of the whole program on a virtual desktop, one scenario per run:
-#   app_desktop_test.sh stacking|passthrough|fishmove|tray|dblclick|covered|reload|sigterm
+#   app_desktop_test.sh stacking|passthrough|fishmove|compositor_at_start|tray|dblclick|covered|reload|sigterm
 # FW_PROGRAM names the finnwick program, FW_PROBE the x11_layer_probe program. Each scenario
 # starts its own desktop (harness.sh), writes the settings and a small theme into a private
 # data folder, runs the program without any input but xdotool's, and stops all of it.
@@ -254,6 +254,31 @@ case_fishmove() {
     check "nothing moves away from the fish" '[ "$(differing "$H_DIR/a.png" "$H_DIR/b.png" 1000x200+0+540)" -lt 50 ]'
 }
 
+# The program started while a compositor runs already, as in every real session: the window is
+# transparent, not clipped to the fish with the theme's wallpaper painted under them. A "glass"
+# fish, a 1000x200 frame transparent but for a small square at its right end, swims over a
+# desktop icon moved into its band: the icon must stay visible through it.
+case_compositor_at_start() {
+    harness_start 1280x800x24 picom || return 1
+    setup_data
+    convert -size 1280x800 xc:'rgb(30,120,90)' -quality 95 "$DATA/Themes/E2E/wall.jpg"
+    mkdir -p "$DATA/Widgets/Glass"
+    convert -size 1000x200 xc:none -fill 'rgb(220,40,40)' -draw 'rectangle 940,80 990,120' \
+        "$H_DIR/glass.png"
+    convert "$H_DIR/glass.png" "$H_DIR/glass.png" +append "$DATA/Widgets/Glass/right.png"
+    printf '[skin]\nname=Glass\nFrameCount=2\nsrc=right.png\nInterval=100\n' \
+        > "$DATA/Widgets/Glass/skin.ini"
+    sed -i 's/"name": "Reef Shark", "folder": "ReefShark", "x": [0-9]*, "y": [0-9]*, "zoom": 3.0/"name": "Glass", "folder": "Glass", "x": 140, "y": 220, "zoom": 1.0/' "$THEME"
+    desktop_icons || return 1
+    # into the middle of the band: the fish's rectangle stays over it for seconds either way
+    harness_move_icon alpha.txt 640 300 || return 1
+    start_app || return 1
+    check "the window has no bounding shape" '"$FW_PROBE" shape $HOST_WIN | grep -q "^bounding=0 "'
+    shot
+    check "the icon under the fish's band stays visible" '[ "$(harness_off_colour "$H_DIR/shot.png" $ICON_GEOM 30,120,90)" -gt 100 ]'
+    check "the fish is painted" '[ "$(harness_off_colour "$H_DIR/shot.png" 1280x200+0+220 30,120,90)" -gt 1500 ]'
+}
+
 case_tray() {
     harness_start 1280x800x24 picom || return 1
     setup_data
@@ -434,7 +459,7 @@ case_sigterm() {
     check "SIGTERM saved the fish's current place" '[ -n "$places" ] && [ "$places" != "$FISH_X,$FISH_Y" ]'
 }
 
-cases="stacking|passthrough|fishmove|tray|dblclick|covered|reload|sigterm"
+cases="stacking|passthrough|fishmove|compositor_at_start|tray|dblclick|covered|reload|sigterm"
 if ! declare -F "case_$1" > /dev/null; then
     echo "usage: $0 $cases"
     exit 2

@@ -56,10 +56,29 @@ harness_icon() {
 # (WxH+X+Y of the icon's picture and label) and ICON_X ICON_Y (the middle of its picture, where
 # a user clicks: the upper part, above the label).
 harness_add_icon() {
-    local x y w h rx ry box bw bh bx by
     import -window root "$H_DIR/icon-before.png"
     echo x > "$HOME/Desktop/$1"
-    read -r x y w h <<< "$(harness_icon "$1")"
+    _h_icon_pixels "$1"
+}
+
+# harness_move_icon NAME X Y: drags the icon (ICON_X ICON_Y) to X Y, as a user would, and finds
+# it there (ICON_GEOM, ICON_X, ICON_Y). The desktop manager remembers the place.
+harness_move_icon() {
+    import -window root "$H_DIR/icon-before.png"
+    xdotool mousemove "$ICON_X" "$ICON_Y" mousedown 1 sleep 0.2 \
+        mousemove $((ICON_X + 20)) $((ICON_Y + 20)) sleep 0.2 mousemove "$2" "$3" sleep 0.3 mouseup 1
+    local end=$((SECONDS + 5))  # until the reported place follows
+    until [ "$(harness_icon "$1" | awk '{print $1}')" != "$(awk '{print $1}' <<< "$ICON_AT")" ]; do
+        [ $SECONDS -ge $end ] && { echo "harness: icon '$1' did not move" >&2; return 1; }
+        sleep 0.2
+    done
+    _h_icon_pixels "$1"
+}
+
+_h_icon_pixels() {  # _h_icon_pixels NAME: ICON_* from icon-before.png and the screen now
+    local x y w h rx ry box bw bh bx by
+    ICON_AT=$(harness_icon "$1")
+    read -r x y w h <<< "$ICON_AT"
     [ -n "$h" ] || return 1
     sleep 0.3  # the rectangle is known once the icon is laid out; let it be drawn too
     import -window root "$H_DIR/icon-after.png"

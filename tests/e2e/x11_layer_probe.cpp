@@ -5,6 +5,8 @@
 //   active                           the active window
 //   selected | atspi-tree            selected desktop icons over AT-SPI / the tree read
 //   icons                            desktop icons over AT-SPI: "X Y W H NAME" a line
+//   shape WINDOW                     "bounding=N input=M": rectangles of each shape kind
+//                                    (bounding=0: no bounding shape)
 //   wallpaper FILE [STYLE]           platform::SetSystemWallpaper on a thread, with its time
 //   normal [X,Y,W,H]                 an ordinary window ("fw-normal")
 //   host shown|covered [--fish X,Y,W,H] [--wall FILE] [--color R,G,B] [--control FILE] [--move]
@@ -18,6 +20,7 @@
 #include "platform/linux/X11Desktop.h"
 #include "platform/linux/X11EventSource.h"
 
+#include <xcb/shape.h>
 #include <xcb/xcb.h>
 #include <QApplication>
 #include <QElapsedTimer>
@@ -298,6 +301,26 @@ int main(int argc, char** argv) {
                     .arg(icon.name));
         }
         return icons.empty() ? 1 : 0;
+    }
+    if (command == QLatin1String("shape")) {
+        const auto window = static_cast<WindowId>(args.value(2).toUInt(nullptr, 0));
+        xcb_connection_t* c = Connection();
+        auto* extents =
+            xcb_shape_query_extents_reply(c, xcb_shape_query_extents(c, window), nullptr);
+        const bool boundingShaped = extents && extents->bounding_shaped;
+        std::free(extents);
+        auto count = [&](xcb_shape_kind_t kind) {
+            auto* reply = xcb_shape_get_rectangles_reply(
+                c, xcb_shape_get_rectangles(c, window, kind), nullptr);
+            const int n = reply ? xcb_shape_get_rectangles_rectangles_length(reply) : -1;
+            std::free(reply);
+            return n;
+        };
+        // an unshaped window reports its own rectangle: that is no bounding shape
+        Say(QStringLiteral("bounding=%1 input=%2")
+                .arg(boundingShaped ? count(XCB_SHAPE_SK_BOUNDING) : 0)
+                .arg(count(XCB_SHAPE_SK_INPUT)));
+        return 0;
     }
     if (command == QLatin1String("atspi-tree")) {
         for (const QString& line : AtspiDesktopSelection().DescribeTree()) Say(line);

@@ -24,7 +24,9 @@ DesktopHost::DesktopHost(QWidget* window, Mode mode, QObject* parent)
     connect(doubleClicks_, &DesktopDoubleClickWatcher::toggleRequested, this,
             &DesktopHost::desktopDoubleClicked);
 
-    compositing_ = IsCompositing();
+    // The X11 check, not this class's accessor of the same name (which would read the member
+    // being set, and so take every session whose compositor runs already for one without).
+    compositing_ = platform::x11::IsCompositing();
     if (X11EventSource* events = X11EventSource::Instance()) {
         connect(events, &X11EventSource::compositingChanged, this, [this](bool compositing) {
             if (compositing == compositing_) return;
