@@ -60,6 +60,7 @@ TfrmFinnwick::TfrmFinnwick() : TFrmDeskBase(IsDisplayDesktopIcons) {
     imgwp->SetAlign(TAlignLayout::Client);
     imgwp->SetVisible(false);
     imgwp->SetWrapMode(TImageWrapMode::Stretch);
+    imgwp->SetPrescaled(true);  // repainted piece by piece under every moving fish
     imgwp->SetIsAllowDrag(false);
     imgwp->SetHitTest(!IconsShown());
     imgwp->OnDblClick = [this](TVisualControl*) {

@@ -108,7 +108,7 @@ void TControlHost::FlushDirtyRects() {
 
 void TControlHost::PaintControl(QPainter& painter, TVisualControl* control,
                                 const QTransform& parentTransform, const QTransform& base,
-                                const QRegion& dirty) {
+                                const QRect& dirty) {
     if (!control->FVisible) return;
     const QTransform transform = control->LocalTransform() * parentTransform;
     if (dirty.intersects(transform.mapRect(control->LocalRect()).toAlignedRect())) {
@@ -125,18 +125,26 @@ void TControlHost::PaintInto(QPainter& painter, const QRect& rect) {
     painter.save();
     const QTransform base = painter.transform();
     painter.setClipRect(rect, Qt::IntersectClip);
-    const QRegion dirty(rect);
     for (std::size_t i = 0; i < FControls.size(); ++i)
-        PaintControl(painter, FControls[i], QTransform(), base, dirty);
+        PaintControl(painter, FControls[i], QTransform(), base, rect);
     painter.restore();
+}
+
+void TControlHost::PaintRegion(QPainter& painter, const QRegion& region) {
+    // One rectangle at a time, each under a clip of its own: under a clip of several
+    // rectangles the raster engine blends span by span instead of copying, and hands every
+    // taller image to its thread pool while this thread waits. Two fish far apart make two
+    // rectangles; whatever lies between them is not painted.
+    for (const QRect& rect : region) {
+        painter.setClipRect(rect);
+        for (std::size_t i = 0; i < FControls.size(); ++i)
+            PaintControl(painter, FControls[i], QTransform(), QTransform(), rect);
+    }
 }
 
 void TControlHost::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
-    // Two fish far apart make a region of two rectangles: whatever lies between is skipped.
-    const QRegion& dirty = event->region();
-    for (std::size_t i = 0; i < FControls.size(); ++i)
-        PaintControl(painter, FControls[i], QTransform(), QTransform(), dirty);
+    PaintRegion(painter, event->region());
 }
 
 void TControlHost::resizeEvent(QResizeEvent* event) {

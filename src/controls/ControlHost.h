@@ -35,6 +35,9 @@ public:
 
     // Paints the controls meeting `rect` (host coordinates) into any painter, for snapshots.
     void PaintInto(QPainter& painter, const QRect& rect);
+    // What a repaint does: the controls meeting each rectangle of `region` (host coordinates,
+    // the painter's device), each rectangle under a rectangular clip of its own.
+    void PaintRegion(QPainter& painter, const QRegion& region);
 
     // Union of the rectangles of the visible top-level controls that take the mouse
     // (themselves or through a child): where clicks must reach the program.
@@ -65,7 +68,7 @@ private:
     void ControlDestroyed(TVisualControl* control);
     // `parentTransform` maps to host coordinates, `base` from there to the painter's device.
     void PaintControl(QPainter& painter, TVisualControl* control, const QTransform& parentTransform,
-                      const QTransform& base, const QRegion& dirty);
+                      const QTransform& base, const QRect& dirty);
     TVisualControl* HitTestTree(TVisualControl* control, const QTransform& parentTransform,
                                 const QPointF& pos) const;
     void Press(QMouseEvent* event, bool doubleClick);

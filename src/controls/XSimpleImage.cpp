@@ -100,6 +100,7 @@ void TXSimpleImage::DoChanged() {
 }
 
 void TXSimpleImage::BitmapChanged() {
+    if (!hasBitmap(&FBitmap)) FScaled = QImage();  // no picture: no copy held either
     AdjustSize();
     DoChanged();
 }
@@ -143,8 +144,41 @@ void TXSimpleImage::DrawBitmap(QPainter& canvas, const QRectF& rect, const QImag
     }
 }
 
+void TXSimpleImage::SetPrescaled(bool value) {
+    if (value == FPrescaled) return;
+    FPrescaled = value;
+    FScaled = QImage();
+    DoChanged();
+}
+
+void TXSimpleImage::PaintPrescaled(QPainter& painter, const QImage& source) {
+    const QRect target = LocalRect().toAlignedRect();
+    const TPrescaledKey key{source.cacheKey(), target.size(),          FWrapMode,
+                            FMarginWrapMode,   FBitmapMargins.Value(), FHighSpeed};
+    if (FScaled.isNull() || !(key == FScaledKey)) {
+        // An opaque picture stays opaque: copying it needs no blending.
+        FScaled =
+            QImage(target.size(), source.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
+                                                           : QImage::Format_RGB32);
+        FScaled.fill(Qt::transparent);
+        QPainter p(&FScaled);
+        p.translate(-target.topLeft());
+        DrawBitmap(p, LocalRect(), source, 1);
+        FScaledKey = key;
+    }
+    painter.setOpacity(AbsoluteOpacity());
+    painter.drawImage(target.topLeft(), FScaled);
+}
+
 void TXSimpleImage::Paint(QPainter& painter) {
-    if (!hasBitmap(&FBitmap)) return;  // nothing would be drawn
+    if (!hasBitmap(&FBitmap)) {  // nothing would be drawn
+        FScaled = QImage();
+        return;
+    }
+    if (FPrescaled) {
+        PaintPrescaled(painter, FBitmap.Image());
+        return;
+    }
     painter.save();
     painter.setClipRect(LocalRect(), Qt::IntersectClip);
     DrawBitmap(painter, LocalRect(), FBitmap.Image(), AbsoluteOpacity());

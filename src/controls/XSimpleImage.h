@@ -117,6 +117,13 @@ public:
     // Sizes the control to its picture when Autosize is on.
     virtual void AdjustSize();
 
+    // Prescaled: the picture is laid out once into a copy of the control's size (rebuilt when
+    // the picture, the size, the margins or a wrap mode changes), so that each repaint is a
+    // plain copy instead of a smooth scale. For a full-window wallpaper repainted piece by
+    // piece under moving fish.
+    bool Prescaled() const { return FPrescaled; }
+    void SetPrescaled(bool value);
+
     void Paint(QPainter& painter) override;
 
 protected:
@@ -131,4 +138,17 @@ private:
     bool FHighSpeed = false;
     bool FAutosize = false;
     std::vector<TDrawPiece> FPieces;  // reused between paints
+    bool FPrescaled = false;
+    // The prescaled copy and what it was made from.
+    struct TPrescaledKey {
+        qint64 source = 0;
+        QSize size;
+        TImageWrapMode wrap{}, marginWrap{};
+        TMarginsF margins{};
+        bool highSpeed = false;
+        bool operator==(const TPrescaledKey&) const = default;
+    };
+    QImage FScaled;
+    TPrescaledKey FScaledKey;
+    void PaintPrescaled(QPainter& painter, const QImage& source);
 };

@@ -190,6 +190,43 @@ TEST_F(ControlHostTest, HiddenControlsAskForNoRepaint) {
 
 // ---- painting and ownership ---------------------------------------------------------------
 
+// Notes the clip each paint ran under, in the painter's device coordinates.
+class ClipRecorder : public TVisualControl {
+public:
+    void Paint(QPainter& painter) override {
+        const QRegion clip = painter.hasClipping() ? painter.clipRegion() : QRegion();
+        clips.push_back(painter.transform().map(clip));
+    }
+    std::vector<QRegion> clips;
+};
+
+TEST_F(ControlHostTest, EachRepaintedRectangleIsPaintedUnderARectangularClipOfItsOwn) {
+    // Under a clip of several rectangles Qt blends span by span and hands images to its
+    // thread pool; every control must be painted under one rectangle.
+    auto add = [&](int x, int y, int w, int h) {
+        auto* control = new ClipRecorder;
+        control->SetBounds(x, y, w, h);
+        host.AddControl(control);
+        return control;
+    };
+    ClipRecorder* topLeft = add(10, 10, 50, 40);
+    ClipRecorder* bottomRight = add(300, 200, 60, 50);
+    ClipRecorder* between = add(150, 120, 40, 40);   // in neither rectangle
+    ClipRecorder* acrossBoth = add(0, 0, 400, 300);  // meets both
+    QCoreApplication::processEvents();
+    for (ClipRecorder* c : {topLeft, bottomRight, between, acrossBoth}) c->clips.clear();
+
+    QImage device(400, 300, QImage::Format_ARGB32_Premultiplied);
+    device.fill(Qt::transparent);
+    const QRect first(10, 10, 50, 40), second(300, 200, 60, 50);
+    host.render(&device, QPoint(), QRegion(first) + QRegion(second));
+
+    EXPECT_EQ(topLeft->clips, std::vector<QRegion>{QRegion(first)});
+    EXPECT_EQ(bottomRight->clips, std::vector<QRegion>{QRegion(second)});
+    EXPECT_TRUE(between->clips.empty());
+    EXPECT_EQ(acrossBoth->clips, (std::vector<QRegion>{QRegion(first), QRegion(second)}));
+}
+
 TEST_F(ControlHostTest, PaintIntoDrawsBackToFrontWithOpacityAndZoom) {
     auto* wall = new TXSimpleImage;
     wall->SetAlign(TAlignLayout::Client);

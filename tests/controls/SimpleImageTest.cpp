@@ -67,6 +67,32 @@ TEST_F(SimpleImageTest, StretchFitIsClippedToTheControl) {
     EXPECT_EQ(out.pixelColor(110, 80).alpha(), 0);
 }
 
+TEST_F(SimpleImageTest, PrescaledPaintsWhatADirectPaintDoesAndFollowsChanges) {
+    // a picture with detail in both directions, smaller than the control: scaled up
+    QImage picture(40, 30, QImage::Format_RGB32);
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            picture.setPixelColor(x, y, QColor(x * 6, y * 8, (x + y) * 3));
+    image->Bitmap().Assign(picture);
+    image->SetBounds(7, 9, 150, 120);
+    for (TImageWrapMode mode : {TImageWrapMode::StretchFit, TImageWrapMode::Tile,
+                                TImageWrapMode::Center, TImageWrapMode::Stretch}) {
+        SCOPED_TRACE(static_cast<int>(mode));
+        image->SetWrapMode(mode);
+        image->SetPrescaled(false);
+        const QImage direct = Snapshot();
+        image->SetPrescaled(true);
+        EXPECT_EQ(Snapshot(), direct);
+    }
+    // a new picture and a new size are seen at the next paint
+    image->SetBounds(0, 0, 100, 100);
+    image->Bitmap().Assign(MakeStrip(1, 100, 50));
+    image->SetPrescaled(false);
+    const QImage direct = Snapshot();
+    image->SetPrescaled(true);
+    EXPECT_EQ(Snapshot(), direct);
+}
+
 TEST_F(SimpleImageTest, SettersRepaintOnlyOnChange) {
     int repaints = 0;
     struct CountingHost : TControlHost {
