@@ -126,7 +126,10 @@ _h_start_once() {
     export QT_QPA_PLATFORM=xcb FW_HARNESS_DIR=$H_DIR
     mkdir -p "$HOME/Desktop" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
     : > "$H_DIR/pids"
-    Xvfb -displayfd 3 -screen 0 "$geom" -nolisten tcp 3> "$H_DIR/display" > "$H_DIR/xvfb.log" 2>&1 &
+    # -noreset: by default the server resets when its last client leaves (the readiness check
+    # below is such a client), and a program connecting during the reset is refused
+    Xvfb -displayfd 3 -screen 0 "$geom" -nolisten tcp -noreset 3> "$H_DIR/display" \
+        > "$H_DIR/xvfb.log" 2>&1 &
     echo $! >> "$H_DIR/pids"
     _h_wait 10 test -s "$H_DIR/display" || return 1
     export DISPLAY=:$(cat "$H_DIR/display")

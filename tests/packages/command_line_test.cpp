@@ -23,8 +23,9 @@ public:
             if (QFileInfo::exists(socket) ||
                 QFileInfo::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)))
                 continue;
+            // -noreset: a server resetting after its last client left refuses new ones
             FServer.start("Xvfb", {QStringLiteral(":%1").arg(n), "-screen", "0", "1280x800x24",
-                                   "-nolisten", "tcp"});
+                                   "-nolisten", "tcp", "-noreset"});
             if (!FServer.waitForStarted(3000)) return false;
             QElapsedTimer t;
             t.start();
