@@ -6,8 +6,6 @@
 
 TFrmDeskBase::TFrmDeskBase(bool iconsShown) : FIconsShown(iconsShown) {
     InitVars();
-    // 50 repaints a second at most, whatever the number of fish and their timers.
-    FlushIntervalMs = 20;
     // The window manager needs the window's type and states before its first map.
     FDesktop = new TDesktopHost(
         this, iconsShown ? TDesktopHost::Mode::IconsShown : TDesktopHost::Mode::IconsCovered, this);

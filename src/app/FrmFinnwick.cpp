@@ -113,7 +113,14 @@ void TfrmFinnwick::InitVars() {
     });
     tray->show();
     CurThemeDir = ThemesDir + ThemeName + PathDelim;
+#ifdef _WIN32
     tmh.setInterval(50);
+#else
+    // Here the desktop double click is seen from events and the setting is read at each
+    // press: the check only trims the heap, which can wait; it does not run while hidden.
+    tmh.setInterval(5000);
+    FDesktop->SetDoubleClickEnabledQuery([] { return IsDblClickShowHide; });
+#endif
     connect(&tmh, &QTimer::timeout, this, &TfrmFinnwick::tmhOnTimer);
 
     // A compositor coming or going changes whether the window paints the wallpaper itself.
@@ -187,6 +194,11 @@ void TfrmFinnwick::DoCmd(const TCmdData& command) {
 void TfrmFinnwick::HideDesk() {
     hide();
     if (AniThread) AniThread->SetIsPause(true);
+#ifndef _WIN32
+    // Nothing runs while hidden: one trim now instead of the periodic check.
+    tmh.stop();
+    tmhOnTimer();
+#endif
 }
 
 void TfrmFinnwick::ShowDesk() {

@@ -12,6 +12,7 @@ TControlHost::TControlHost(QWidget* parent) : QWidget(parent) {
 }
 
 TControlHost::~TControlHost() {
+    if (AniThread) AniThread->CancelFrameDone(this);
     FDestroying = true;
     while (!FControls.empty()) delete FControls.back();
 }
@@ -66,12 +67,15 @@ void TControlHost::InvalidateRect(const QRectF& rect) {
 void TControlHost::ScheduleFlush() {
     if (FFlushPending) return;
     FFlushPending = true;
-    // The fish's timers fire on different 10 ms steps; repainting at most every
-    // FlushIntervalMs gathers their changes into one repaint and one shape update.
-    if (FlushIntervalMs > 0)
-        QTimer::singleShot(FlushIntervalMs, Qt::PreciseTimer, this, &TControlHost::Flush);
+    // Every fish's changes of one frame go out in one repaint and one shape update.
+    if (AniThread && AniThread->InFrame())
+        AniThread->RequestFrameDone(this);
     else
         QMetaObject::invokeMethod(this, &TControlHost::Flush, Qt::QueuedConnection);
+}
+
+void TControlHost::FrameDone() {
+    Flush();
 }
 
 void TControlHost::Flush() {

@@ -11,8 +11,9 @@
 #include <vector>
 
 #include "controls/VisualControl.h"
+#include "controls/XTimer.h"
 
-class TControlHost : public QWidget {
+class TControlHost : public QWidget, private TFrameListener {
     Q_OBJECT
 public:
     explicit TControlHost(QWidget* parent = nullptr);
@@ -45,9 +46,6 @@ public:
     // Called (soon after, once per burst of changes) when InputRegion() changes.
     std::function<void(const QRegion&)> OnInputRegionChanged;
 
-    // Changes are gathered and repainted at most this often (0: at the next event-loop pass).
-    int FlushIntervalMs = 0;
-
     // Repaints a host rectangle; the controls call it with their old and new places. The
     // rectangles of one clock step are collected and handed to Qt together, so that a step
     // does not allocate for each of them.
@@ -72,9 +70,10 @@ private:
     TVisualControl* HitTestTree(TVisualControl* control, const QTransform& parentTransform,
                                 const QPointF& pos) const;
     void Press(QMouseEvent* event, bool doubleClick);
-    // Repaint areas and shape changes of one clock step are handed on together, once the
-    // step has returned to the event loop.
+    // Repaint areas and shape changes are handed on together: those made by the clock's
+    // timers once their frame has run, others at the next event-loop pass.
     void ScheduleFlush();
+    void FrameDone() override;
     void Flush();
     void FlushDirtyRects();
     void UpdateInputRegion();

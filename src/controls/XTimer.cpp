@@ -1,6 +1,7 @@
 #include "controls/XTimer.h"
 
 #include <algorithm>
+#include <cmath>
 
 #ifdef _WIN32
 #ifndef NOMINMAX
@@ -14,9 +15,16 @@
 TAniThread* AniThread = nullptr;
 
 namespace {
-constexpr int kStepMilliseconds = 10;
+constexpr double kStepSec = 0.010;
+// Step times are sums of a tick and whole steps: a timer is due when its interval has elapsed
+// to within this (a 50 ms interval is 5 steps, whatever the rounding of the sums).
+constexpr double kDueToleranceSec = 1e-7;
+// Behind by more than this, the steps missed are not run one by one: one step catches up, as
+// a platform timer that fired late would have done.
+constexpr double kMaxCatchUpSec = 0.25;
 // Room for every timer of a well-stocked aquarium, so that enabling timers rarely allocates.
 constexpr std::size_t kInitialCapacity = 256;
+constexpr double kInfinity = 1e300;
 }  // namespace
 
 double TAniThread::SystemTick() {
@@ -38,8 +46,9 @@ double TAniThread::SystemTick() {
 
 TAniThread::TAniThread(TTickSource tick) : FTick(tick ? std::move(tick) : TTickSource(SystemTick)) {
     FAniList.reserve(kInitialCapacity);
+    FFrameListeners.reserve(8);
     FTimer.setTimerType(Qt::PreciseTimer);
-    FTimer.setInterval(kStepMilliseconds);
+    FTimer.setSingleShot(true);
     connect(&FTimer, &QTimer::timeout, this, &TAniThread::OnTimer);
     FTime = FTick();
     SetTimerEnabled(false);
@@ -61,6 +70,7 @@ void TAniThread::AddAnimation(TXTimer* Ani) {
     // The first step after a stop must not measure the stopped time.
     if (!FEnabled && !FAniList.empty()) FTime = FTick();
     SetTimerEnabled(!FAniList.empty() && Ani->FEnabled);
+    Reschedule();  // the new timer may be due before the wake-up armed so far
 }
 
 void TAniThread::RemoveAnimation(TXTimer* Ani) {
@@ -79,24 +89,100 @@ void TAniThread::SetTimerEnabled(bool value) {
     UpdatePlatformTimer();
 }
 
-// A paused clock has nothing to do, so it does not wake up 100 times a second. Resuming
-// does not touch FTime: the first step after the pause measures the paused time, exactly
-// as if the skipped events had arrived.
+void TAniThread::SetFramePeriodMs(int value) {
+    FFramePeriodMs = std::max(0, value);
+    Reschedule();
+}
+
+void TAniThread::RequestFrameDone(TFrameListener* listener) {
+    if (std::find(FFrameListeners.begin(), FFrameListeners.end(), listener) ==
+        FFrameListeners.end())
+        FFrameListeners.push_back(listener);
+}
+
+void TAniThread::CancelFrameDone(TFrameListener* listener) {
+    auto it = std::find(FFrameListeners.begin(), FFrameListeners.end(), listener);
+    if (it != FFrameListeners.end()) FFrameListeners.erase(it);
+}
+
+double TAniThread::NextDueTick() const {
+    double due = kInfinity;
+    for (const TXTimer* ani : FAniList)
+        if (ani->FEnabled) due = std::min(due, ani->LastDoTime + std::max(0.0, ani->IntervalSec));
+    return due;
+}
+
+double TAniThread::GridStepAtOrAfter(double tick) const {
+    const double steps = std::ceil((tick - FTime) / kStepSec - kDueToleranceSec / kStepSec);
+    return FTime + std::max(1.0, steps) * kStepSec;
+}
+
+double TAniThread::NextWakeTick() const {
+    const double due = NextDueTick();
+    if (due >= kInfinity) return kInfinity;
+    return std::max(GridStepAtOrAfter(due), FLastWake + FFramePeriodMs / 1000.0);
+}
+
+// A paused clock, or one without timers, has nothing to do: the platform timer is not armed,
+// so it does not wake up at all. Resuming does not touch FTime: the first step after the
+// pause measures the paused time, exactly as if the skipped events had arrived.
 void TAniThread::UpdatePlatformTimer() {
-    const bool tick = FEnabled && !FIsPause;
-    if (tick == FTimer.isActive()) return;
-    if (tick)
-        FTimer.start();
-    else
+    if (!FEnabled || FIsPause) {
         FTimer.stop();
+        return;
+    }
+    if (!FTimer.isActive()) Reschedule();
+}
+
+void TAniThread::Reschedule() {
+    if (!FEnabled || FIsPause || FInFrame) return;  // a running frame arms the timer at its end
+    const double wake = NextWakeTick();
+    if (wake >= kInfinity) {
+        FTimer.stop();
+        return;
+    }
+    if (FTimer.isActive() && FArmedFor <= wake) return;  // armed early enough already
+    FArmedFor = wake;
+    const double delayMs = std::ceil((wake - FTick()) * 1000.0 - 1e-6);
+    FTimer.start(static_cast<int>(std::clamp(delayMs, 0.0, 3600e3)));
 }
 
 void TAniThread::OnTimer() {
-    if (!FIsPause) Step();
+    if (FIsPause || !FEnabled) return;
+    RunFrame(FTick());
+    Reschedule();
+}
+
+void TAniThread::RunFrame(double now) {
+    FInFrame = true;
+    FLastWake = now;
+    const double first = GridStepAtOrAfter(NextDueTick());
+    if (now - first > kMaxCatchUpSec) {
+        StepAt(now);
+    } else {
+        // Each step moves FTime on, so this ends; the bound is a guard all the same.
+        for (int i = 0; i < 1000; ++i) {
+            const double due = NextDueTick();
+            if (due >= kInfinity) break;
+            const double step = GridStepAtOrAfter(due);
+            if (step > now + kDueToleranceSec) break;
+            StepAt(step);
+        }
+    }
+    FInFrame = false;
+    // Each listener is told once; one that asks again while being told is told next frame.
+    for (std::size_t n = FFrameListeners.size(); n > 0 && !FFrameListeners.empty(); --n) {
+        TFrameListener* listener = FFrameListeners.front();
+        FFrameListeners.erase(FFrameListeners.begin());
+        listener->FrameDone();
+    }
 }
 
 void TAniThread::Step() {
-    const double t = FTick();
+    StepAt(FTick());
+}
+
+void TAniThread::StepAt(double t) {
     FDeltaTime = t - FTime;
     FTime = t;
     if (!(FDeltaTime > 0)) return;
@@ -106,7 +192,7 @@ void TAniThread::Step() {
     long i = static_cast<long>(FAniList.size()) - 1;
     while (i >= 0) {
         TXTimer* ani = FAniList[static_cast<std::size_t>(i)];
-        if (ani->FEnabled && !(ani->IntervalSec > t - ani->LastDoTime)) {
+        if (ani->FEnabled && !(ani->IntervalSec > t - ani->LastDoTime + kDueToleranceSec)) {
             ani->LastDoTime = t;
             ani->DoTimer();
         }
@@ -145,6 +231,7 @@ void TXTimer::SetInterval(int value) {
     if (value == FInterval) return;
     FInterval = value;
     IntervalSec = value / 1000.0;
+    if (FEnabled && AniThread) AniThread->Reschedule();
 }
 
 void TXTimer::DoTimer() {

@@ -293,3 +293,107 @@ TEST(ClockLifetime, SystemTickIsMonotonicSeconds) {
     EXPECT_GT(a, 0);
     EXPECT_GE(b, a);
 }
+
+namespace {
+
+// ---- frame pace ---------------------------------------------------------------------------
+
+class FramePaceTest : public ClockTest {
+protected:
+    // Each timer records the tick at which it fired.
+    std::unique_ptr<TXTimer> MakeTimedTimer(int interval, std::vector<double>& firings) {
+        auto timer = std::make_unique<TXTimer>();
+        timer->SetInterval(interval);
+        timer->OnTimer = [this, &firings](TXTimer*) { firings.push_back(AniThread->Time()); };
+        return timer;
+    }
+    // Wakes as the platform timer would (at NextWakeTick, `lateSec` late) until `end`;
+    // returns the number of wake-ups.
+    int RunWakeUps(double end, double lateSec = 0) {
+        int wakes = 0;
+        for (double wake = AniThread->NextWakeTick(); wake + lateSec <= end;
+             wake = AniThread->NextWakeTick()) {
+            clock.now = wake + lateSec;
+            AniThread->RunFrame(clock.now);
+            ++wakes;
+        }
+        return wakes;
+    }
+};
+
+TEST_F(FramePaceTest, TimersFireAsOnTheTenMillisecondStepsButTheClockWakesOncePerFrame) {
+    const std::vector<int> intervals{35, 45, 50, 80, 10};
+    // the same timers once stepped every 10 ms, once woken at the frame pace
+    std::vector<std::vector<double>> stepped(intervals.size()), paced(intervals.size());
+    {
+        std::vector<std::unique_ptr<TXTimer>> timers;
+        for (std::size_t i = 0; i < intervals.size(); ++i)
+            timers.push_back(MakeTimedTimer(intervals[i], stepped[i]));
+        for (auto& t : timers) t->SetEnabled(true);
+        for (int k = 1; k <= 200; ++k) clock.StepAt(1000.0 + k * 0.010);
+    }
+    clock.now = 1000.0;
+    std::vector<std::unique_ptr<TXTimer>> timers;
+    for (std::size_t i = 0; i < intervals.size(); ++i)
+        timers.push_back(MakeTimedTimer(intervals[i], paced[i]));
+    for (auto& t : timers) t->SetEnabled(true);
+    ASSERT_EQ(AniThread->FramePeriodMs(), 40);
+    const int wakes = RunWakeUps(1002.1, 0.003);  // the platform timer 3 ms late
+    for (std::size_t i = 0; i < intervals.size(); ++i) {
+        SCOPED_TRACE(intervals[i]);
+        while (!paced[i].empty() && paced[i].back() > 1002.0 + 1e-9) paced[i].pop_back();
+        ASSERT_EQ(paced[i].size(), stepped[i].size());
+        for (std::size_t k = 0; k < paced[i].size(); ++k)
+            EXPECT_NEAR(paced[i][k], stepped[i][k], 1e-6);
+    }
+    EXPECT_LE(wakes, 53);  // 2.1 s at 25 frames a second, and the first step
+}
+
+TEST_F(FramePaceTest, TheClockWakesOnlyWhenATimerIsDue) {
+    std::vector<double> firings;
+    auto slow = MakeTimedTimer(1000, firings);
+    slow->SetEnabled(true);
+    EXPECT_TRUE(AniThread->IsTicking());
+    EXPECT_EQ(RunWakeUps(1003.0), 3);  // 10 ms after enabling, then once a second
+    EXPECT_NEAR(AniThread->NextWakeTick() - AniThread->Time(), 1.0, 1e-6);
+    // a shorter interval brings the next wake-up forward
+    slow->SetInterval(100);
+    EXPECT_NEAR(AniThread->NextWakeTick() - AniThread->Time(), 0.1, 1e-6);
+    slow->SetEnabled(false);
+    EXPECT_FALSE(AniThread->IsTicking());
+    EXPECT_GT(AniThread->NextWakeTick(), 1e299);
+}
+
+TEST_F(FramePaceTest, FarBehindOneStepCatchesUpAndListenersHearOncePerFrame) {
+    std::vector<double> firings;
+    auto a = MakeTimedTimer(50, firings);
+    a->SetEnabled(true);
+    struct Listener : TFrameListener {
+        int told = 0;
+        std::vector<double>* firings = nullptr;
+        std::size_t firedWhenTold = 0;
+        void FrameDone() override {
+            ++told;
+            firedWhenTold = firings->size();
+        }
+    } listener;
+    listener.firings = &firings;
+    AniThread->RequestFrameDone(&listener);
+    AniThread->RequestFrameDone(&listener);
+    AniThread->RunFrame(1000.2);  // steps at 1000.01, .06, .11, .16: all before the listener
+    EXPECT_EQ(firings.size(), 4u);
+    EXPECT_EQ(listener.told, 1);
+    EXPECT_EQ(listener.firedWhenTold, 4u);
+    AniThread->RunFrame(1000.24);  // not asked again: not told
+    EXPECT_EQ(listener.told, 1);
+    // two seconds behind (the loop was blocked): one step, not forty
+    firings.clear();
+    AniThread->RunFrame(1002.5);
+    EXPECT_EQ(firings, std::vector<double>{1002.5});
+    AniThread->RequestFrameDone(&listener);
+    AniThread->CancelFrameDone(&listener);
+    AniThread->RunFrame(1002.6);
+    EXPECT_EQ(listener.told, 1);
+}
+
+}  // namespace

@@ -45,7 +45,9 @@ std::int64_t DesktopDoubleClickWatcher::Unwrap(std::uint32_t serverTime) {
 }
 
 void DesktopDoubleClickWatcher::OnRawButton(bool pressed, int button, std::uint32_t serverTime) {
-    if (button != kLeftButton || !detector_.Enabled()) return;
+    if (button != kLeftButton) return;
+    if (enabledQuery_) SetEnabled(enabledQuery_());
+    if (!detector_.Enabled()) return;
     ButtonEvent event;
     event.press = pressed;
     event.timeMs = Unwrap(serverTime);

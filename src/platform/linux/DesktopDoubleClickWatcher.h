@@ -12,9 +12,11 @@
 
 #include <QElapsedTimer>
 #include <QObject>
+
 #include <QTimer>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <vector>
 
 namespace platform::x11 {
@@ -26,6 +28,9 @@ public:
 
     // Follows IsDblClickShowHide: off, nothing is counted.
     void SetEnabled(bool enabled);
+    // Asked at every left press, so that a change of the setting applies at once without a
+    // timer polling it.
+    void SetEnabledQuery(std::function<bool()> query) { enabledQuery_ = std::move(query); }
     bool Enabled() const { return detector_.Enabled(); }
     // The program's own windows (the host window), never taken for the desktop, even when
     // they are of the desktop type.
@@ -41,6 +46,7 @@ signals:
     void pressJudged(bool counted);
 
 private:
+    std::function<bool()> enabledQuery_;
     struct ButtonEvent {
         bool press = false;
         std::int64_t timeMs = 0;

@@ -63,6 +63,10 @@ void DesktopHost::SetDoubleClickEnabled(bool enabled) {
     if (doubleClicks_) doubleClicks_->SetEnabled(enabled);
 }
 
+void DesktopHost::SetDoubleClickEnabledQuery(std::function<bool()> query) {
+    if (doubleClicks_) doubleClicks_->SetEnabledQuery(std::move(query));
+}
+
 void DesktopHost::ApplyShapes() {
     // Icons covered: the whole window is the wallpaper and takes every click.
     if (!keeper_ || mode_ != Mode::IconsShown) return;

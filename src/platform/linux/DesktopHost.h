@@ -13,6 +13,8 @@
 #include <QObject>
 #include <QRegion>
 
+#include <functional>
+
 class QWidget;
 
 namespace platform::x11 {
@@ -51,6 +53,8 @@ public:
     bool IsCompositing() const { return compositing_; }
     // Follows IsDblClickShowHide.
     void SetDoubleClickEnabled(bool enabled);
+    // The setting read at every press instead (no timer needed to follow it).
+    void SetDoubleClickEnabledQuery(std::function<bool()> query);
 
     // The parts, for diagnostics and tests; nullptr without an X display.
     HostWindowKeeper* Keeper() const { return keeper_; }

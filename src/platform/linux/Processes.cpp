@@ -38,7 +38,16 @@ bool ShowInFileManager(const std::string& path) {
 }
 
 void TrimWorkingSet(std::size_t) {
+    // A trim walks the whole heap: only when the heap grew by a few MiB since the last one.
+    constexpr std::size_t kGrowthBytes = 4u << 20;
+    static std::size_t heapAfterLastTrim = 0;
+    auto heap = [] {
+        const struct mallinfo2 info = mallinfo2();
+        return info.arena + info.hblkhd;
+    };
+    if (heap() < heapAfterLastTrim + kGrowthBytes) return;
     malloc_trim(0);
+    heapAfterLastTrim = heap();
 }
 
 }  // namespace platform
