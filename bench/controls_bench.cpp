@@ -15,6 +15,7 @@
 #include <new>
 #include <vector>
 
+#include "app/InputShapeGrant.h"
 #include "controls/ControlHost.h"
 #include "controls/StripCache.h"
 #include "controls/XAnimateImage.h"
@@ -84,9 +85,10 @@ void BM_ClockStep1000Timers(benchmark::State& state) {
 }
 BENCHMARK(BM_ClockStep1000Timers)->Arg(0)->Arg(50);
 
-// One animation tick of an aquarium on a shown host: the clock step advances the frame of
-// range(0) fish and moves each by one pixel (allocations counted in the step only), then
-// the event loop hands the collected repaint areas to Qt.
+// One animation frame of an aquarium on a shown host: the clock step advances the frame of
+// range(0) fish and moves each by one pixel, and the frame's end hands the collected repaint
+// areas to Qt (allocations counted up to there: the steps allocate nothing, the hand-over a
+// few QRegion blocks); then the event loop paints.
 void BM_AquariumTick(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     double now = 1000.0;
@@ -95,8 +97,10 @@ void BM_AquariumTick(benchmark::State& state) {
     TControlHost host;
     host.resize(1920, 1080);
     host.show();
-    QRegion shape;  // the desktop layer follows the fish with the input shape
-    host.OnInputRegionChanged = [&shape](const QRegion& region) { shape = region; };
+    TInputShapeGrant clickArea;  // the desktop layer follows the fish with the input shape
+    host.OnInputRectsChanged = [&clickArea](const std::vector<QRect>& fish) {
+        clickArea.Update(fish);
+    };
     std::vector<std::unique_ptr<TXTimer>> swims;
     for (int i = 0; i < n; ++i) {
         auto* root = new TXControl;
@@ -121,7 +125,7 @@ void BM_AquariumTick(benchmark::State& state) {
     for (auto _ : state) {
         now += 0.010;
         const long before = gAllocations.load();
-        AniThread->Step();
+        AniThread->RunFrame(now);  // the steps, then the repaint areas handed to Qt
         allocations += gAllocations.load() - before;
         QCoreApplication::processEvents();
     }

@@ -1,11 +1,14 @@
 #!/bin/bash
-# What the aquarium costs on a desktop: CPU (% of one core) of the program, the X server and the
-# compositor, and the program's resident memory, on a virtual 1920x1080 desktop with picom
-# (tests/e2e/harness.sh). Medians of three 20 s windows, for the Default theme's wallpaper with
-# 20 and with 100 fish of the bundled kinds, for `xfishtank -f 20` in the same run, for an idle
-# desktop, and with IsHighPerformanceMode on (no memory trimming). xfishtank moves its fish 5
-# times a second on the root background, under the desktop manager's window. Then wake-ups of
-# the program while it is hidden (voluntary context switches over 10 s).
+# What the aquarium costs on a desktop, against `xfishtank -f 20` in the same run: CPU (% of one
+# core) of the program, the X server and the compositor, on a virtual 1920x1080 desktop with
+# picom and pcmanfm's desktop icons (tests/e2e/harness.sh); medians of three windows of
+# FW_BENCH_WINDOW (20) seconds. Rows: the idle desktop; 20 and 100 fish with the icons shown;
+# 20 fish with the icons covered; 20 fish with no compositor; xfishtank with the root window
+# visible (pcmanfm stopped, or xfishtank would draw under its window for nothing). Then the
+# program's wake-ups a second (voluntary context switches of all its threads) while shown and
+# while hidden, its resident memory, how late the animation clock woke with 500 fish (p50/p99
+# of each wake-up's delay past the time it was armed for, and timer firings a second), and the
+# time from start to the first fish on screen (median of three warm starts).
 #   bench/desktop_bench.sh [FINNWICK [PROBE]]
 # Defaults: build/finnwick and build/tests/e2e/x11_layer_probe. Packages: those of
 # tests/e2e/packages.txt and xfishtank.
@@ -43,12 +46,12 @@ measure() {
             rss+=("$(rss_kib "$pid")")
         fi
         x+=("$(percent $(($(cpu_ticks "$xs") - x0)))")
-        c+=("$(percent $(($(cpu_ticks "$comp") - c0)))")
+        [ -n "$comp" ] && c+=("$(percent $(($(cpu_ticks "$comp") - c0)))")
     done
     local row
     row=$(printf '%-34s %8s %8s %8s %9s' "$label" \
         "$([ -n "$pid" ] && echo "${app[*]}" | median || echo -)" \
-        "$(echo "${x[*]}" | median)" "$(echo "${c[*]}" | median)" \
+        "$(echo "${x[*]}" | median)" "$([ -n "$comp" ] && echo "${c[*]}" | median || echo -)" \
         "$([ -n "$pid" ] && awk -v k="$(echo "${rss[*]}" | median)" 'BEGIN {printf "%.1f", k / 1024}' || echo -)")
     RESULTS+=("$row")
     echo "$row   (windows: program ${app[*]:-} | X ${x[*]} | compositor ${c[*]})" >&2
@@ -102,21 +105,21 @@ hide_by_tray() {  # Hide Finnwick from the tray menu (third entry from the botto
     sleep 1
     ! "$FW_PROBE" stack | grep -q class=Finnwick
 }
-switches() {  # voluntary context switches: main thread, and all threads
-    local p=$1 t sum=0
-    for t in /proc/$p/task/*/status; do
-        sum=$((sum + $(awk '/^voluntary_ctxt_switches:/ {print $2}' "$t" 2> /dev/null || echo 0)))
+ctxt_switches() {  # "TID COUNT" for each thread: voluntary context switches
+    local t
+    for t in /proc/$1/task/*; do
+        echo "${t##*/} $(awk '/^voluntary_ctxt_switches:/ {print $2}' "$t/status" 2> /dev/null)"
     done
-    echo "$(awk '/^voluntary_ctxt_switches:/ {print $2}' "/proc/$p/status") $sum"
 }
-wakeups() {  # wakeups LABEL : per second over 10 s
-
-    read -r a0 s0 <<< "$(switches "$APP_PID")"
+wakeups() {  # wakeups LABEL : per second over 10 s, the main thread and all threads (a thread
+    # that ended meanwhile is not counted; one that started counts from 0)
+    ctxt_switches "$APP_PID" > "$H_DIR/ctx0"
     sleep 10
-    read -r a1 s1 <<< "$(switches "$APP_PID")"
-    printf '%-34s main thread %6.1f/s   all %d threads %6.1f/s\n' "$1" \
-        "$(awk -v d=$((a1 - a0)) 'BEGIN {print d / 10}')" "$(ls /proc/$APP_PID/task | wc -l)" \
-        "$(awk -v d=$((s1 - s0)) 'BEGIN {print d / 10}')"
+    ctxt_switches "$APP_PID" > "$H_DIR/ctx1"
+    awk -v main="$APP_PID" -v label="$1" 'NR == FNR {before[$1] = $2; next}
+        {d = $2 - before[$1]; all += d; n++; if ($1 == main) m = d}
+        END {printf "%-34s main thread %6.1f/s   all %d threads %6.1f/s\n", label, m / 10, n, all / 10}' \
+        "$H_DIR/ctx0" "$H_DIR/ctx1"
 }
 
 harness_start 1920x1080x24 picom > /dev/null || exit 1
@@ -137,6 +140,7 @@ stop_app
 write_theme 20
 start_app || exit 1
 measure "finnwick, 20 fish" $APP_PID
+RSS_20=$(awk '/^VmRSS:/ {printf "%.1f", $2 / 1024}' "/proc/$APP_PID/status")
 WAKE_VISIBLE=$(wakeups "finnwick, 20 fish, shown")
 hide_by_tray || echo "could not hide the aquarium" >&2
 WAKE_HIDDEN=$(wakeups "finnwick, 20 fish, hidden")
@@ -148,12 +152,45 @@ measure "finnwick, 100 fish" $APP_PID
 stop_app
 
 write_theme 20
-write_settings IsHighPerformanceMode=1
+write_settings IsDisplayDesktopIcons=0
 start_app || exit 1
-measure "finnwick, 20 fish, high performance" $APP_PID
+measure "finnwick, 20 fish, icons covered" $APP_PID
 stop_app
 write_settings
 
+kill "$COMPOSITOR"
+_h_wait 10 sh -c '! "$FW_PROBE" compositing'
+COMPOSITOR=
+start_app || exit 1
+measure "finnwick, 20 fish, no compositor" $APP_PID
+stop_app
+_h_bg compositor picom --backend xrender
+_h_wait 15 "$FW_PROBE" compositing
+COMPOSITOR=$(cat "$H_DIR/compositor.pid")
+
+# the clock's pace with 500 fish
+write_theme 500
+started=$(date +%s%N)
+FINNWICK_CLOCK_STATS=$H_DIR/clock.txt start_app || exit 1
+sleep "$WINDOW_S"
+stop_app
+LIFETIME_S=$(awk -v ns=$(($(date +%s%N) - started)) 'BEGIN {print ns / 1e9}')
+read -r _ wakes _ steps _ firings _ late50 _ late99 < "$H_DIR/clock.txt"
+
+# start to the first fish on screen (the first fish is placed at 0,60; Angelfish 128x196)
+write_theme 20
+FIRST=()
+for ((i = 0; i < RUNS; i++)); do
+    "$FW_PROBE" waitchange 0,60,128,196 20000 > "$H_DIR/first.txt" &
+    probe=$!
+    start_app || exit 1
+    wait $probe
+    FIRST+=("$(cat "$H_DIR/first.txt")")
+    stop_app
+done
+
+kill "$(cat "$H_DIR/desktop.pid")"
+sleep 1
 "$XFISHTANK" -f 20 > "$H_DIR/xfishtank.log" 2>&1 &
 XFT_PID=$!
 harness_track $XFT_PID
@@ -162,17 +199,24 @@ measure "xfishtank -f 20" $XFT_PID
 kill $XFT_PID 2> /dev/null
 
 echo
-printf '%-34s %8s %8s %8s %9s\n' "1920x1080, picom, ${WINDOW_S} s x $RUNS" "program" "X" "picom" "RSS MiB"
-printf '%s\n' "${RESULTS[@]}"
-ratio() {  # ratio ROW-A ROW-B COLUMN
-    awk -v a="$(printf '%s\n' "${RESULTS[@]}" | grep -F "$1" | head -1 | awk -v c="$3" '{print $(NF - 4 + c)}')" \
-        -v b="$(printf '%s\n' "${RESULTS[@]}" | grep -F "$2" | head -1 | awk -v c="$3" '{print $(NF - 4 + c)}')" \
-        'BEGIN {if (b > 0) printf "%.2f", a / b; else print "-"}'
-}
+printf '%-34s %8s %8s %8s %9s %8s\n' "1920x1080, ${WINDOW_S} s x $RUNS" "program" "X" "picom" "RSS MiB" "total"
+total() { awk '{t = 0; for (i = NF - 3; i < NF; i++) t += ($i == "-" ? 0 : $i); print t}' <<< "$1"; }
+for row in "${RESULTS[@]}"; do printf '%s %8.2f\n' "$row" "$(total "$row")"; done
+XFT_TOTAL=$(total "$(printf '%s\n' "${RESULTS[@]}" | grep -F "xfishtank")")
 echo
-echo "finnwick 20 fish / xfishtank -f 20: program CPU x$(ratio "finnwick, 20 fish " "xfishtank" 1)," \
-    "X server CPU x$(ratio "finnwick, 20 fish " "xfishtank" 2), RSS x$(ratio "finnwick, 20 fish " "xfishtank" 4)"
+echo "Program + X server + compositor, as a multiple of xfishtank -f 20's ($XFT_TOTAL % of a core):"
+for label in "finnwick, 20 fish " "finnwick, 100 fish" "finnwick, 20 fish, icons covered" \
+    "finnwick, 20 fish, no compositor"; do
+    t=$(total "$(printf '%s\n' "${RESULTS[@]}" | grep -F "$label" | head -1)")
+    printf '  %-34s x%s\n' "$label" "$(awk -v a="$t" -v b="$XFT_TOTAL" 'BEGIN {if (b > 0) printf "%.2f", a / b; else print "-"}')"
+done
 echo
 echo "Wake-ups (voluntary context switches):"
 echo "$WAKE_VISIBLE"
 echo "$WAKE_HIDDEN"
+echo "Resident memory with 20 fish: $RSS_20 MiB"
+echo "Clock with 500 fish, over the program's ${LIFETIME_S} s (loading included):" \
+    "$(awk -v w="$wakes" -v s="$LIFETIME_S" 'BEGIN {printf "%.1f", w / s}') wake-ups/s," \
+    "$(awk -v f="$firings" -v s="$LIFETIME_S" 'BEGIN {printf "%.0f", f / s}') timer firings/s," \
+    "wake-up lateness p50 ${late50} ms, p99 ${late99} ms"
+echo "First fish on screen after start: $(printf '%s\n' "${FIRST[@]}" | median) ms (runs: ${FIRST[*]})"

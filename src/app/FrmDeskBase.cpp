@@ -11,28 +11,12 @@ TFrmDeskBase::TFrmDeskBase(bool iconsShown) : FIconsShown(iconsShown) {
         this, iconsShown ? TDesktopHost::Mode::IconsShown : TDesktopHost::Mode::IconsCovered, this);
     HostWindowHandle = winId();
     // Clicks reach the program only over the fish; elsewhere they fall through to the desktop.
-    OnInputRegionChanged = [this](const QRegion& region) {
-        if (FIconsShown) FDesktop->SetFishRegion(CoarseRegion(region));
+    OnInputRectsChanged = [this](const std::vector<QRect>& fish) {
+        if (FIconsShown && FClickArea.Update(fish)) FDesktop->SetFishRegion(FClickArea.Region());
     };
 }
 
 TFrmDeskBase::~TFrmDeskBase() = default;
-
-QRegion TFrmDeskBase::CoarseRegion(const QRegion& region) {
-    // The fish's rectangles grown to a 32-pixel grid: a fish moving a few pixels a step then
-    // changes the window's shape only every few steps, sparing the X server and the
-    // compositor a shape update (and a repaint of the whole window) at every step.
-    constexpr int grid = 32;
-    QRegion coarse;
-    for (const QRect& r : region) {
-        const int left = (r.left() / grid) * grid - (r.left() < 0 ? grid : 0);
-        const int top = (r.top() / grid) * grid - (r.top() < 0 ? grid : 0);
-        const int right = ((r.right() + grid) / grid) * grid;
-        const int bottom = ((r.bottom() + grid) / grid) * grid;
-        coarse += QRect(QPoint(left, top), QPoint(right - 1, bottom - 1));
-    }
-    return coarse;
-}
 
 void TFrmDeskBase::InitVars() {
     setWindowFlag(Qt::FramelessWindowHint, true);
@@ -51,7 +35,10 @@ void TFrmDeskBase::setVisible(bool visible) {
 
 void TFrmDeskBase::InitWindow() {
     HostWindowHandle = winId();
-    if (FIconsShown) FDesktop->SetFishRegion(InputRegion());
+    if (FIconsShown) {
+        FClickArea.Update(InputRects());
+        FDesktop->SetFishRegion(FClickArea.Region());
+    }
     FDesktop->Placed();
 }
 

@@ -5,6 +5,7 @@
 // the setting takes effect at the next start).
 #pragma once
 
+#include "app/InputShapeGrant.h"
 #include "controls/ControlHost.h"
 
 #ifdef _WIN32
@@ -22,8 +23,6 @@ public:
     ~TFrmDeskBase() override;
 
     bool IconsShown() const { return FIconsShown; }
-    // Where the window takes clicks, given the fish's area: the area grown to a coarse grid.
-    static QRegion CoarseRegion(const QRegion& region);
     void setVisible(bool visible) override;
     // The native window, set at every placement.
     WId HostWindowHandle = 0;
@@ -40,4 +39,5 @@ protected:
 
 private:
     bool FIconsShown;
+    TInputShapeGrant FClickArea;  // where the window takes clicks
 };

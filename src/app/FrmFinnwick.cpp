@@ -12,6 +12,7 @@
 
 #include "app/AppConfig.h"
 #include "controls/ImageGeometry.h"
+#include "controls/StripCache.h"
 #include "controls/XSimpleImage.h"
 #include "controls/XTimer.h"
 #include "dialogs/Dialogs.h"
@@ -294,6 +295,8 @@ QImage TfrmFinnwick::MakeSnap() {
 void TfrmFinnwick::tmhOnTimer() {
     if (isClosing) return;
     FDesktop->SetDoubleClickEnabled(IsDblClickShowHide);
+    // Strips of kinds no longer on screen (closed fish, a theme switched away) go.
+    StripCache::Trim();
 #ifndef _WIN32
     // (On Windows the desktop host's 50 ms check trims the working set itself.)
     if (!IsHighPerformanceMode) platform::TrimWorkingSet(IconsShown() ? 9432000 : 4432000);

@@ -1,6 +1,7 @@
 // Program entry: settles folders and settings, keeps to a single instance (a "reload"
 // instance excepted), installs a package given on the command line, then runs the aquarium.
 #include <QApplication>
+#include <QFile>
 #include <cstdio>
 #include <cstring>
 
@@ -26,6 +27,22 @@ const char* const kUsage =
     "               aquarium is already running, it is installed and this start ends\n"
     "  --help       show this text\n"
     "  --version    show the program's version\n";
+
+// For the desktop benchmark: how the animation clock kept its pace, written at exit when
+// FINNWICK_CLOCK_STATS names a file.
+void WriteClockStats(const QString& path) {
+    if (path.isEmpty() || !AniThread) return;
+    const TClockStats& s = AniThread->Stats();
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return;
+    file.write(QStringLiteral("wakes %1 steps %2 firings %3 late_p50_ms %4 late_p99_ms %5\n")
+                   .arg(s.wakes)
+                   .arg(s.steps)
+                   .arg(s.firings)
+                   .arg(s.LatenessPercentileMs(0.5))
+                   .arg(s.LatenessPercentileMs(0.99))
+                   .toUtf8());
+}
 
 }  // namespace
 
@@ -92,6 +109,7 @@ int main(int argc, char** argv) {
         mainWindow.show();
         if (!quitRequested) rc = QApplication::exec();
     }
+    WriteClockStats(qEnvironmentVariable("FINNWICK_CLOCK_STATS"));
     platform::CloseNamedMutex(instance);
     return rc;
 }

@@ -9,6 +9,8 @@
 
 TControlHost::TControlHost(QWidget* parent) : QWidget(parent) {
     FDirtyRects.reserve(256);
+    FInputRects.reserve(256);
+    FNewInputRects.reserve(256);
 }
 
 TControlHost::~TControlHost() {
@@ -169,24 +171,34 @@ bool TakesMouse(const TVisualControl* control) {
 }
 }  // namespace
 
+void TControlHost::CollectInputRects(std::vector<QRect>& out) const {
+    out.clear();
+    for (const TVisualControl* control : FControls)
+        if (TakesMouse(control)) out.push_back(control->PaintedBounds().toAlignedRect());
+}
+
+const std::vector<QRect>& TControlHost::InputRects() const {
+    CollectInputRects(FNewInputRects);
+    return FNewInputRects;
+}
+
 QRegion TControlHost::InputRegion() const {
     QRegion region;
-    for (const TVisualControl* control : FControls)
-        if (TakesMouse(control)) region += control->PaintedBounds().toAlignedRect();
+    for (const QRect& r : InputRects()) region += r;
     return region;
 }
 
 void TControlHost::ShapeChanged() {
-    if (FDestroying || !OnInputRegionChanged) return;
+    if (FDestroying || !OnInputRectsChanged) return;
     FShapeDirty = true;
     ScheduleFlush();
 }
 
 void TControlHost::UpdateInputRegion() {
-    QRegion region = InputRegion();
-    if (region == FInputRegion) return;
-    FInputRegion = region;
-    if (OnInputRegionChanged) OnInputRegionChanged(FInputRegion);
+    CollectInputRects(FNewInputRects);
+    if (FNewInputRects == FInputRects) return;
+    FInputRects.swap(FNewInputRects);
+    if (OnInputRectsChanged) OnInputRectsChanged(FInputRects);
 }
 
 // ---- mouse ------------------------------------------------------------------------------

@@ -40,11 +40,13 @@ public:
     // the painter's device), each rectangle under a rectangular clip of its own.
     void PaintRegion(QPainter& painter, const QRegion& region);
 
-    // Union of the rectangles of the visible top-level controls that take the mouse
-    // (themselves or through a child): where clicks must reach the program.
+    // The rectangles of the visible top-level controls that take the mouse (themselves or
+    // through a child), back to front: where clicks must reach the program.
+    const std::vector<QRect>& InputRects() const;
+    // Their union.
     QRegion InputRegion() const;
-    // Called (soon after, once per burst of changes) when InputRegion() changes.
-    std::function<void(const QRegion&)> OnInputRegionChanged;
+    // Called (once the frame's changes are in, once per burst) when InputRects() changed.
+    std::function<void(const std::vector<QRect>&)> OnInputRectsChanged;
 
     // Repaints a host rectangle; the controls call it with their old and new places. The
     // rectangles of one clock step are collected and handed to Qt together, so that a step
@@ -82,7 +84,8 @@ private:
     QPointer<TVisualControl> FCaptured;
     bool FDoubleClickPress = false;
     bool FDestroying = false;
-    QRegion FInputRegion;
+    void CollectInputRects(std::vector<QRect>& out) const;
+    mutable std::vector<QRect> FInputRects, FNewInputRects;  // reused: no allocation a frame
     std::vector<QRect> FDirtyRects;
     bool FFlushPending = false;
     bool FShapeDirty = false;

@@ -149,7 +149,12 @@ void TAniThread::Reschedule() {
 
 void TAniThread::OnTimer() {
     if (FIsPause || !FEnabled) return;
-    RunFrame(FTick());
+    const double now = FTick();
+    const double lateMs = std::max(0.0, (now - FArmedFor) * 1000.0);
+    ++FStats.wakes;
+    ++FStats.lateness[std::min(TClockStats::kBuckets - 1,
+                               static_cast<int>(lateMs / TClockStats::kBucketMs))];
+    RunFrame(now);
     Reschedule();
 }
 
@@ -186,6 +191,7 @@ void TAniThread::StepAt(double t) {
     FDeltaTime = t - FTime;
     FTime = t;
     if (!(FDeltaTime > 0)) return;
+    ++FStats.steps;
 
     // Walk backwards and clamp to the current count, so that handlers may enable, disable,
     // create and destroy timers (their own included) while the walk is under way.
@@ -193,6 +199,7 @@ void TAniThread::StepAt(double t) {
     while (i >= 0) {
         TXTimer* ani = FAniList[static_cast<std::size_t>(i)];
         if (ani->FEnabled && !(ani->IntervalSec > t - ani->LastDoTime + kDueToleranceSec)) {
+            ++FStats.firings;
             ani->LastDoTime = t;
             ani->DoTimer();
         }
@@ -200,6 +207,17 @@ void TAniThread::StepAt(double t) {
         const long count = static_cast<long>(FAniList.size());
         if (i >= count) i = count - 1;
     }
+}
+
+double TClockStats::LatenessPercentileMs(double fraction) const {
+    long total = 0;
+    for (long n : lateness) total += n;
+    long seen = 0;
+    for (int i = 0; i < kBuckets; ++i) {
+        seen += lateness[i];
+        if (total > 0 && seen >= fraction * static_cast<double>(total)) return (i + 1) * kBucketMs;
+    }
+    return 0;
 }
 
 void CreateAniThread(TTickSource tick) {

@@ -28,6 +28,19 @@ protected:
 // A monotonic time in seconds, counted from system start, with sub-millisecond resolution.
 using TTickSource = std::function<double()>;
 
+// How the platform timer kept its appointments: wake-ups, steps and timers fired, and how
+// late each wake-up came after the tick it was armed for (0.25 ms buckets up to 100 ms).
+struct TClockStats {
+    static constexpr int kBuckets = 400;
+    static constexpr double kBucketMs = 0.25;
+    long wakes = 0;
+    long steps = 0;
+    long firings = 0;
+    long lateness[kBuckets] = {};
+    // The lateness (ms) that `fraction` of the wake-ups did not exceed.
+    double LatenessPercentileMs(double fraction) const;
+};
+
 class TAniThread : public QObject {
     Q_OBJECT
 public:
@@ -65,6 +78,7 @@ public:
     bool InFrame() const { return FInFrame; }
     // A registered timer's interval changed: it may be due sooner.
     void Reschedule();
+    const TClockStats& Stats() const { return FStats; }
 
     double GetTick() const { return FTick(); }
     double Time() const { return FTime; }
@@ -100,6 +114,7 @@ private:
     bool FIsPause = false;
     bool FEnabled = false;  // the clock's own enabled state, independent of the pause
     bool FInFrame = false;
+    TClockStats FStats;
     QTimer FTimer;
 };
 

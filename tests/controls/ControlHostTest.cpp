@@ -304,22 +304,23 @@ TEST_F(ControlHostTest, BringToFrontAndSendToBackReorderSiblings) {
 
 TEST_F(ControlHostTest, InputRegionCoversTheFishThatTakeTheMouse) {
     int notifications = 0;
-    QRegion last;
-    host.OnInputRegionChanged = [&](const QRegion& region) {
+    std::vector<QRect> last;
+    host.OnInputRectsChanged = [&](const std::vector<QRect>& rects) {
         ++notifications;
-        last = region;
+        last = rects;
     };
     TXSimpleImage* a = AddFish(10, 10, 40, 20);
     TXSimpleImage* b = AddFish(100, 100, 40, 40);
     b->Root()->SetScale(0.5f, 0.5f);
     QCoreApplication::processEvents();
-    EXPECT_EQ(last, QRegion(10, 10, 40, 20) + QRegion(100, 100, 20, 20));
+    EXPECT_EQ(last, (std::vector<QRect>{QRect(10, 10, 40, 20), QRect(100, 100, 20, 20)}));
+    EXPECT_EQ(host.InputRegion(), QRegion(10, 10, 40, 20) + QRegion(100, 100, 20, 20));
     EXPECT_EQ(notifications, 1);  // one burst of changes, one notification
 
     a->Root()->SetVisible(false);
     b->SetHitTest(false);
     QCoreApplication::processEvents();
-    EXPECT_TRUE(last.isEmpty());
+    EXPECT_TRUE(last.empty());
     EXPECT_EQ(host.InputRegion(), QRegion());
 }
 

@@ -5,6 +5,8 @@
 //   active                           the active window
 //   selected | atspi-tree            selected desktop icons over AT-SPI / the tree read
 //   icons                            desktop icons over AT-SPI: "X Y W H NAME" a line
+//   waitchange X,Y,W,H [TIMEOUT_MS]   waits until that part of the screen changes; prints the
+//                                    milliseconds since the probe started ("timeout" if not)
 //   shape WINDOW                     "bounding=N input=M": rectangles of each shape kind
 //                                    (bounding=0: no bounding shape)
 //   wallpaper FILE [STYLE]           platform::SetSystemWallpaper on a thread, with its time
@@ -301,6 +303,36 @@ int main(int argc, char** argv) {
                     .arg(icon.name));
         }
         return icons.empty() ? 1 : 0;
+    }
+    if (command == QLatin1String("waitchange")) {
+        QElapsedTimer since;
+        since.start();
+        const QRect r = ParseRect(args.value(2), QRect(0, 0, 100, 100));
+        const qint64 timeoutMs = args.value(3, QStringLiteral("10000")).toLongLong();
+        xcb_connection_t* c = Connection();
+        auto grab = [&] {
+            auto* reply =
+                xcb_get_image_reply(c,
+                                    xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, RootWindow(), r.x(),
+                                                  r.y(), r.width(), r.height(), ~0u),
+                                    nullptr);
+            QByteArray pixels;
+            if (reply)
+                pixels = QByteArray(reinterpret_cast<const char*>(xcb_get_image_data(reply)),
+                                    xcb_get_image_data_length(reply));
+            std::free(reply);
+            return pixels;
+        };
+        const QByteArray first = grab();
+        while (since.elapsed() < timeoutMs) {
+            if (grab() != first) {
+                Say(QString::number(since.elapsed()));
+                return 0;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        Say(QStringLiteral("timeout"));
+        return 1;
     }
     if (command == QLatin1String("shape")) {
         const auto window = static_cast<WindowId>(args.value(2).toUInt(nullptr, 0));

@@ -1,0 +1,28 @@
+// Where the aquarium's window takes clicks: each fish's rectangle grown by a margin, given to
+// the X server anew only once a fish has left its grown rectangle, and then for every fish at
+// once. A compositor repaints the whole window whenever the window's shape changes (picom
+// takes every shape change for a change of size), so the shape must change rarely: with the
+// margins below a swimming fish changes it about once a second instead of at every frame.
+// What that costs: a click up to kMarginX beside a fish's picture (kMarginY above or below
+// it) goes to the aquarium instead of the desktop.
+#pragma once
+
+#include <QRect>
+#include <QRegion>
+
+#include <vector>
+
+class TInputShapeGrant {
+public:
+    static constexpr int kMarginX = 48;
+    static constexpr int kMarginY = 16;
+
+    // The fish's rectangles now, in the window's order. True when the granted area changed
+    // (then Region() is the new one).
+    bool Update(const std::vector<QRect>& fish);
+    const QRegion& Region() const { return FRegion; }
+
+private:
+    std::vector<QRect> FGranted;
+    QRegion FRegion;
+};
