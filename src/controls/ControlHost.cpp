@@ -142,6 +142,9 @@ void TControlHost::PaintRegion(QPainter& painter, const QRegion& region) {
     // taller image to its thread pool while this thread waits. Two fish far apart make two
     // rectangles; whatever lies between them is not painted.
     for (const QRect& rect : region) {
+        // the clip is given in the painter's current coordinates: the window's, not those of
+        // the control painted last
+        painter.resetTransform();
         painter.setClipRect(rect);
         for (std::size_t i = 0; i < FControls.size(); ++i)
             PaintControl(painter, FControls[i], QTransform(), QTransform(), rect);

@@ -209,10 +209,11 @@ TEST_F(ControlHostTest, EachRepaintedRectangleIsPaintedUnderARectangularClipOfIt
         host.AddControl(control);
         return control;
     };
+    ClipRecorder* acrossBoth = add(0, 0, 400, 300);  // meets both
+    // painted last in the first rectangle: its place must not move the second one's clip
     ClipRecorder* topLeft = add(10, 10, 50, 40);
     ClipRecorder* bottomRight = add(300, 200, 60, 50);
-    ClipRecorder* between = add(150, 120, 40, 40);   // in neither rectangle
-    ClipRecorder* acrossBoth = add(0, 0, 400, 300);  // meets both
+    ClipRecorder* between = add(150, 120, 40, 40);  // in neither rectangle
     QCoreApplication::processEvents();
     for (ClipRecorder* c : {topLeft, bottomRight, between, acrossBoth}) c->clips.clear();
 
