@@ -177,6 +177,31 @@ void BM_DrawFrameImage(benchmark::State& state) {
 }
 BENCHMARK(BM_DrawFrameImage)->Unit(benchmark::kMicrosecond);
 
+// A fish swimming left: the frame drawn from a mirrored copy of the strip (what the strip
+// cache keeps) against the frame drawn mirrored from the right-facing strip (no copy).
+void BM_DrawFrameFacingLeft(benchmark::State& state) {
+    const bool mirroredCopy = state.range(0) == 1;
+    const QImage strip = MakeStrip();
+    const QImage flipped = FlipFrames(strip, kFrames);
+    QImage target(1920, 1080, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&target);
+    painter.setClipRect(QRect(300, 200, kFrameW, kFrameH));
+    int i = 0;
+    for (auto _ : state) {
+        const QRectF source((i++ % kFrames) * kFrameW, 0, kFrameW, kFrameH);
+        if (mirroredCopy) {
+            painter.drawImage(QRectF(300, 200, kFrameW, kFrameH), flipped, source);
+        } else {
+            painter.setTransform(QTransform(-1, 0, 0, 1, 300 + kFrameW, 200));
+            painter.drawImage(QRectF(0, 0, kFrameW, kFrameH), strip, source);
+            painter.resetTransform();
+        }
+    }
+    state.counters["strip_bytes_held"] = static_cast<double>(
+        mirroredCopy ? strip.sizeInBytes() + flipped.sizeInBytes() : strip.sizeInBytes());
+}
+BENCHMARK(BM_DrawFrameFacingLeft)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
 void BM_DrawFramePixmap(benchmark::State& state) {
     const QPixmap strip = QPixmap::fromImage(MakeStrip());
     QImage target(1920, 1080, QImage::Format_ARGB32_Premultiplied);
