@@ -4,6 +4,7 @@
 #include <QCursor>
 #include <QDir>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QMenu>
 #include <QPainter>
 #include <QSystemTrayIcon>
@@ -242,6 +243,18 @@ void TfrmFinnwick::DoExitApp() {
     QApplication::quit();
 }
 
+namespace {
+// The wallpaper is read only while its window-sized copy is made: the decoded picture (15 MiB
+// for a 2560x1440 one) is not kept beside the copy.
+std::function<QImage()> PictureReader(const QString& path) {
+    return [path] {
+        QImageReader reader(path);
+        reader.setAutoTransform(true);
+        return reader.read();
+    };
+}
+}  // namespace
+
 void TfrmFinnwick::loadWallpaper(const QString& path) {
     const QString wall = path.isEmpty() ? CurThemeDir + QStringLiteral("wall.jpg") : path;
     if (IconsShown()) {
@@ -256,7 +269,7 @@ void TfrmFinnwick::loadWallpaper(const QString& path) {
     } else {
         if (QFileInfo::exists(wall)) {
             imgwp->SetWrapMode(static_cast<TImageWrapMode>(WallWrapMode));
-            imgwp->Bitmap().LoadFromFile(wall);
+            imgwp->SetPrescaledSource(PictureReader(wall));
         }
         imgwp->SetVisible(true);
     }
@@ -265,10 +278,10 @@ void TfrmFinnwick::loadWallpaper(const QString& path) {
 void TfrmFinnwick::UpdateWallpaperUnderFish() {
     if (FDesktop->PaintsWallpaperItself() && QFileInfo::exists(FWallpaper)) {
         imgwp->SetWrapMode(TImageWrapMode::StretchFit);
-        imgwp->Bitmap().LoadFromFile(FWallpaper);
+        imgwp->SetPrescaledSource(PictureReader(FWallpaper));
         imgwp->SetVisible(true);
     } else {
-        imgwp->Bitmap().Clear();
+        imgwp->SetPrescaledSource({});
         imgwp->SetVisible(false);
     }
 }

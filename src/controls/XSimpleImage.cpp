@@ -100,7 +100,10 @@ void TXSimpleImage::DoChanged() {
 }
 
 void TXSimpleImage::BitmapChanged() {
-    if (!hasBitmap(&FBitmap)) FScaled = QImage();  // no picture: no copy held either
+    if (!hasBitmap(&FBitmap) && !FSourceReader) {  // no picture: no copy held either
+        FScaled = QImage();
+        FScaledValid = false;
+    }
     AdjustSize();
     DoChanged();
 }
@@ -148,35 +151,52 @@ void TXSimpleImage::SetPrescaled(bool value) {
     if (value == FPrescaled) return;
     FPrescaled = value;
     FScaled = QImage();
+    FScaledValid = false;
     DoChanged();
 }
 
-void TXSimpleImage::PaintPrescaled(QPainter& painter, const QImage& source) {
+void TXSimpleImage::SetPrescaledSource(std::function<QImage()> reader) {
+    FSourceReader = std::move(reader);
+    ++FSourceId;
+    FScaled = QImage();
+    FScaledValid = false;
+    DoChanged();
+}
+
+void TXSimpleImage::PaintPrescaled(QPainter& painter) {
     const QRect target = LocalRect().toAlignedRect();
-    const TPrescaledKey key{source.cacheKey(), target.size(),          FWrapMode,
-                            FMarginWrapMode,   FBitmapMargins.Value(), FHighSpeed};
-    if (FScaled.isNull() || !(key == FScaledKey)) {
+    // a picture given by its reader is known by the reader's number
+    const qint64 source = FSourceReader ? -FSourceId : FBitmap.Image().cacheKey();
+    const TPrescaledKey key{source,          target.size(),          FWrapMode,
+                            FMarginWrapMode, FBitmapMargins.Value(), FHighSpeed};
+    if (!FScaledValid || !(key == FScaledKey)) {
+        FScaledKey = key;
+        FScaledValid = true;
+        FScaled = QImage();
+        const QImage picture = FSourceReader ? FSourceReader() : FBitmap.Image();
+        if (picture.isNull() || target.isEmpty()) return;
         // An opaque picture stays opaque: copying it needs no blending.
         FScaled =
-            QImage(target.size(), source.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
-                                                           : QImage::Format_RGB32);
+            QImage(target.size(), picture.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
+                                                            : QImage::Format_RGB32);
         FScaled.fill(Qt::transparent);
         QPainter p(&FScaled);
         p.translate(-target.topLeft());
-        DrawBitmap(p, LocalRect(), source, 1);
-        FScaledKey = key;
+        DrawBitmap(p, LocalRect(), picture, 1);
     }
+    if (FScaled.isNull()) return;
     painter.setOpacity(AbsoluteOpacity());
     painter.drawImage(target.topLeft(), FScaled);
 }
 
 void TXSimpleImage::Paint(QPainter& painter) {
-    if (!hasBitmap(&FBitmap)) {  // nothing would be drawn
-        FScaled = QImage();
+    if (FPrescaled && (FSourceReader || hasBitmap(&FBitmap))) {
+        PaintPrescaled(painter);
         return;
     }
-    if (FPrescaled) {
-        PaintPrescaled(painter, FBitmap.Image());
+    if (!hasBitmap(&FBitmap)) {  // nothing would be drawn
+        FScaled = QImage();
+        FScaledValid = false;
         return;
     }
     painter.save();

@@ -123,6 +123,10 @@ public:
     // piece under moving fish.
     bool Prescaled() const { return FPrescaled; }
     void SetPrescaled(bool value);
+    // Prescaled, the picture can be given as where to read it instead of as the bitmap: it is
+    // read whenever the copy is (re)built and not kept, so that only the copy of the control's
+    // size stays in memory. An empty reader takes it away.
+    void SetPrescaledSource(std::function<QImage()> reader);
 
     void Paint(QPainter& painter) override;
 
@@ -150,5 +154,8 @@ private:
     };
     QImage FScaled;
     TPrescaledKey FScaledKey;
-    void PaintPrescaled(QPainter& painter, const QImage& source);
+    bool FScaledValid = false;
+    std::function<QImage()> FSourceReader;
+    qint64 FSourceId = 0;
+    void PaintPrescaled(QPainter& painter);
 };

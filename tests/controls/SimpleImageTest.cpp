@@ -93,6 +93,30 @@ TEST_F(SimpleImageTest, PrescaledPaintsWhatADirectPaintDoesAndFollowsChanges) {
     EXPECT_EQ(Snapshot(), direct);
 }
 
+TEST_F(SimpleImageTest, APrescaledSourceIsReadOnlyToMakeTheCopy) {
+    const QImage picture = MakeStrip(1, 100, 50);
+    image->SetBounds(10, 10, 150, 120);
+    image->SetWrapMode(TImageWrapMode::StretchFit);
+    image->SetPrescaled(true);
+    image->Bitmap().Assign(picture);
+    const QImage fromBitmap = Snapshot();
+    image->Bitmap().Clear();
+    int reads = 0;
+    image->SetPrescaledSource([&] {
+        ++reads;
+        return picture;
+    });
+    EXPECT_EQ(Snapshot(), fromBitmap);
+    EXPECT_EQ(Snapshot(), fromBitmap);
+    EXPECT_EQ(reads, 1);  // the copy is made once, the picture not kept
+    image->SetSize(100, 100);
+    Snapshot();
+    EXPECT_EQ(reads, 2);  // a new size needs the picture again
+    image->SetPrescaledSource({});
+    const QImage empty = Snapshot();
+    EXPECT_EQ(empty.pixelColor(50, 50).alpha(), 0);
+}
+
 TEST_F(SimpleImageTest, SettersRepaintOnlyOnChange) {
     int repaints = 0;
     struct CountingHost : TControlHost {
