@@ -3,7 +3,6 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
-#include <QTimer>
 
 #include <algorithm>
 
@@ -180,9 +179,10 @@ void TControlHost::CollectInputRects(std::vector<QRect>& out) const {
         if (TakesMouse(control)) out.push_back(control->PaintedBounds().toAlignedRect());
 }
 
-const std::vector<QRect>& TControlHost::InputRects() const {
-    CollectInputRects(FNewInputRects);
-    return FNewInputRects;
+std::vector<QRect> TControlHost::InputRects() const {
+    std::vector<QRect> rects;
+    CollectInputRects(rects);
+    return rects;
 }
 
 QRegion TControlHost::InputRegion() const {

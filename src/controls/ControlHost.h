@@ -42,7 +42,7 @@ public:
 
     // The rectangles of the visible top-level controls that take the mouse (themselves or
     // through a child), back to front: where clicks must reach the program.
-    const std::vector<QRect>& InputRects() const;
+    std::vector<QRect> InputRects() const;
     // Their union.
     QRegion InputRegion() const;
     // Called (once the frame's changes are in, once per burst) when InputRects() changed.
@@ -85,7 +85,7 @@ private:
     bool FDoubleClickPress = false;
     bool FDestroying = false;
     void CollectInputRects(std::vector<QRect>& out) const;
-    mutable std::vector<QRect> FInputRects, FNewInputRects;  // reused: no allocation a frame
+    std::vector<QRect> FInputRects, FNewInputRects;  // reused: no allocation a frame
     std::vector<QRect> FDirtyRects;
     bool FFlushPending = false;
     bool FShapeDirty = false;

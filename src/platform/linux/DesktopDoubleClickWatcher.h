@@ -12,7 +12,6 @@
 
 #include <QElapsedTimer>
 #include <QObject>
-
 #include <QTimer>
 #include <cstdint>
 #include <deque>
@@ -46,7 +45,6 @@ signals:
     void pressJudged(bool counted);
 
 private:
-    std::function<bool()> enabledQuery_;
     struct ButtonEvent {
         bool press = false;
         std::int64_t timeMs = 0;
@@ -62,6 +60,7 @@ private:
     std::int64_t Unwrap(std::uint32_t serverTime);
 
     DesktopDoubleClickDetector detector_;
+    std::function<bool()> enabledQuery_;  // the setting, asked at each press
     AtspiDesktopSelection selection_;
     std::vector<std::uint32_t> ownWindows_;
     std::deque<ButtonEvent> queue_;
