@@ -9,6 +9,8 @@
 # while hidden, its resident memory, how late the animation clock woke with 500 fish (p50/p99
 # of each wake-up's delay past the time it was armed for, and timer firings a second), and the
 # time from start to the first fish on screen (median of three warm starts).
+# FINNWICK_TOOLKIT_PAINT=1 in the environment makes the program paint through Qt's backing
+# store instead of its shared buffer (for a comparison in one build).
 #   bench/desktop_bench.sh [FINNWICK [PROBE]]
 # Defaults: build/finnwick and build/tests/e2e/x11_layer_probe. Packages: those of
 # tests/e2e/packages.txt and xfishtank.

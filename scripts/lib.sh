@@ -9,7 +9,7 @@ FINNWICK_BUILD_PACKAGES=(
     qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins
     nlohmann-json3-dev libzip-dev zlib1g-dev
     libgtest-dev libgmock-dev googletest libbenchmark-dev
-    libxcb1-dev libxcb-shape0-dev libxcb-xinput-dev libxcb-xfixes0-dev
+    libxcb1-dev libxcb-shape0-dev libxcb-xinput-dev libxcb-xfixes0-dev libxcb-shm0-dev
     fonts-dejavu-core fonts-droid-fallback shared-mime-info desktop-file-utils
 )
 # Packages of the virtual desktop that the desktop tests (and ./scripts/run without a

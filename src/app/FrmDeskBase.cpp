@@ -10,6 +10,7 @@ TFrmDeskBase::TFrmDeskBase(bool iconsShown) : FIconsShown(iconsShown) {
     FDesktop = new TDesktopHost(
         this, iconsShown ? TDesktopHost::Mode::IconsShown : TDesktopHost::Mode::IconsCovered, this);
     HostWindowHandle = winId();
+    UseDirectOutput();
     // Clicks reach the program only over the fish; elsewhere they fall through to the desktop.
     OnInputRectsChanged = [this](const std::vector<QRect>& fish) {
         if (FIconsShown && FClickArea.Update(fish)) FDesktop->SetFishRegion(FClickArea.Region());
@@ -17,6 +18,24 @@ TFrmDeskBase::TFrmDeskBase(bool iconsShown) : FIconsShown(iconsShown) {
 }
 
 TFrmDeskBase::~TFrmDeskBase() = default;
+
+#ifdef _WIN32
+void TFrmDeskBase::UseDirectOutput() {}  // painted through the toolkit's backing store
+#else
+void TFrmDeskBase::UseDirectOutput() {
+    platform::x11::WindowPixels* pixels = FDesktop->Pixels();
+    if (!pixels) return;
+    SetDirectOutput(
+        {QImage(reinterpret_cast<uchar*>(pixels->Memory()), pixels->Width(), pixels->Rows(),
+                pixels->Width() * 4, QImage::Format_ARGB32_Premultiplied),
+         [pixels](int half) { pixels->Claim(half); },
+         [pixels](const QRect& source, const QPoint& target) {
+             pixels->Put(source.x(), source.y(), source.width(), source.height(), target.x(),
+                         target.y());
+         },
+         [pixels](int half) { pixels->Release(half); }});
+}
+#endif
 
 void TFrmDeskBase::InitVars() {
     setWindowFlag(Qt::FramelessWindowHint, true);

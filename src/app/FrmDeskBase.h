@@ -13,6 +13,7 @@
 using TDesktopHost = TWinDesktopHost;
 #else
 #include "platform/linux/DesktopHost.h"
+#include "platform/linux/WindowPixels.h"
 using TDesktopHost = platform::x11::DesktopHost;
 #endif
 
@@ -38,6 +39,8 @@ protected:
     TDesktopHost* FDesktop = nullptr;
 
 private:
+    // Linux: the window's pixels go through a buffer shared with the X server.
+    void UseDirectOutput();
     bool FIconsShown;
     TInputShapeGrant FClickArea;  // where the window takes clicks
 };

@@ -103,10 +103,94 @@ void TControlHost::FlushDirtyRects() {
             }
         }
     }
+    if (HasDirectOutput()) {
+        PaintDirect(FDirtyRects);
+        FDirtyRects.clear();
+        return;
+    }
     QRegion region;
     for (const QRect& r : FDirtyRects) region += r;
     FDirtyRects.clear();
     update(region);
+}
+
+// ---- direct output ----------------------------------------------------------------------
+
+void TControlHost::SetDirectOutput(TDirectOutput output) {
+    FDirect = std::move(output);
+    const bool direct = HasDirectOutput();
+    // No backing store: the toolkit sends every repaint (exposures too) to paintEvent.
+    setAttribute(Qt::WA_PaintOnScreen, direct);
+    setAttribute(Qt::WA_NoSystemBackground, direct);
+}
+
+QPaintEngine* TControlHost::paintEngine() const {
+    return HasDirectOutput() ? nullptr : QWidget::paintEngine();
+}
+
+void TControlHost::BeginPass() {
+    FDirect.Claim(FHalf);
+    FShelf = QPoint(0, FHalf * (FDirect.Picture.height() / 2));
+    FShelfHeight = 0;
+}
+
+void TControlHost::EndPass() {
+    FDirect.Release(FHalf);
+    FHalf ^= 1;
+}
+
+bool TControlHost::PlaceBand(const QSize& size, QPoint& at) {
+    const int halfRows = FDirect.Picture.height() / 2;
+    if (FShelf.x() + size.width() > FDirect.Picture.width()) {
+        FShelf = QPoint(0, FShelf.y() + FShelfHeight);
+        FShelfHeight = 0;
+    }
+    if (FShelf.y() + size.height() > (FHalf + 1) * halfRows) return false;
+    at = FShelf;
+    FShelf.rx() += size.width();
+    FShelfHeight = std::max(FShelfHeight, size.height());
+    return true;
+}
+
+template <typename Rects>
+void TControlHost::PaintDirect(const Rects& rects) {
+    const QRect window = rect();
+    const int bandWidth = FDirect.Picture.width(), bandRows = FDirect.Picture.height() / 2;
+    if (bandWidth <= 0 || bandRows <= 0) return;
+    QPainter painter(&FDirect.Picture);
+    BeginPass();
+    for (const QRect& dirty : rects) {
+        const QRect r = dirty & window;
+        if (r.isEmpty()) continue;
+        // Rectangles larger than a half go in bands.
+        for (int top = r.top(); top <= r.bottom(); top += bandRows) {
+            for (int left = r.left(); left <= r.right(); left += bandWidth) {
+                const QRect band(left, top, std::min(bandWidth, r.right() + 1 - left),
+                                 std::min(bandRows, r.bottom() + 1 - top));
+                QPoint at;
+                if (!PlaceBand(band.size(), at)) {
+                    EndPass();
+                    BeginPass();
+                    PlaceBand(band.size(), at);
+                }
+                const QRect place(at, band.size());
+                painter.resetTransform();
+                painter.setClipping(false);
+                painter.setOpacity(1);
+                painter.setCompositionMode(QPainter::CompositionMode_Source);
+                painter.fillRect(place, Qt::transparent);
+                painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+                painter.setClipRect(place);
+                const QTransform base =
+                    QTransform::fromTranslate(at.x() - band.left(), at.y() - band.top());
+                for (std::size_t i = 0; i < FControls.size(); ++i)
+                    PaintControl(painter, FControls[i], QTransform(), base, band);
+                FDirect.Put(place, band.topLeft());
+            }
+        }
+    }
+    painter.end();
+    EndPass();
 }
 
 // ---- painting ---------------------------------------------------------------------------
@@ -151,6 +235,10 @@ void TControlHost::PaintRegion(QPainter& painter, const QRegion& region) {
 }
 
 void TControlHost::paintEvent(QPaintEvent* event) {
+    if (HasDirectOutput()) {
+        PaintDirect(event->region());
+        return;
+    }
     QPainter painter(this);
     PaintRegion(painter, event->region());
 }

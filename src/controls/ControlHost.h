@@ -3,6 +3,7 @@
 // mouse to the front-most control under the cursor, holding it while a button is held.
 #pragma once
 
+#include <QImage>
 #include <QPointer>
 #include <QRegion>
 #include <QWidget>
@@ -55,6 +56,21 @@ public:
     // The controls call it when their shapes or visibility changed.
     void ShapeChanged();
 
+    // Where a top-level host's pixels go when they bypass the toolkit's backing store: a
+    // picture whose memory the output shares, used in two halves of rows by turns. The host
+    // claims a half, paints each changed rectangle into a free place of it and puts it to its
+    // place in the window, and releases the half; a half is painted again only after its
+    // next Claim returned. Set before the first show; every repaint then goes this way.
+    struct TDirectOutput {
+        QImage Picture;  // premultiplied ARGB over the shared memory
+        std::function<void(int half)> Claim;
+        std::function<void(const QRect& source, const QPoint& target)> Put;
+        std::function<void(int half)> Release;
+    };
+    void SetDirectOutput(TDirectOutput output);
+    bool HasDirectOutput() const { return static_cast<bool>(FDirect.Put); }
+    QPaintEngine* paintEngine() const override;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -78,6 +94,13 @@ private:
     void FrameDone() override;
     void Flush();
     void FlushDirtyRects();
+    // Paints rectangles (host coordinates) into the direct output and puts them.
+    template <typename Rects>
+    void PaintDirect(const Rects& rects);
+    // A place for a band in the claimed half; false when the half is full.
+    bool PlaceBand(const QSize& size, QPoint& at);
+    void BeginPass();
+    void EndPass();
     void UpdateInputRegion();
 
     std::vector<TVisualControl*> FControls;
@@ -89,4 +112,8 @@ private:
     std::vector<QRect> FDirtyRects;
     bool FFlushPending = false;
     bool FShapeDirty = false;
+    TDirectOutput FDirect;
+    int FHalf = 0;  // the half being painted, shelf by shelf
+    QPoint FShelf;
+    int FShelfHeight = 0;
 };

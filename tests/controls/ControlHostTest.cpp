@@ -325,4 +325,102 @@ TEST_F(ControlHostTest, InputRegionCoversTheFishThatTakeTheMouse) {
     EXPECT_EQ(host.InputRegion(), QRegion());
 }
 
+// ---- direct output ------------------------------------------------------------------------
+
+// A host whose pixels bypass the backing store. The fake output reads what was put only when
+// its half is released, as the X server may read it late: applied to a picture of the
+// window, the puts must give what the controls paint, only changed areas are put, and a half
+// is painted only between its Claim and its Release.
+TEST(ControlHostDirectOutputTest, PutsTheChangedRectanglesWithTheirFinishedPixels) {
+    TControlHost host;
+    // Two pictures over the same memory, halves of 256 x 64: the host's and the reader's.
+    std::vector<std::uint32_t> memory(256 * 128, 0xffff00ff);
+    auto over = [&] {
+        return QImage(reinterpret_cast<uchar*>(memory.data()), 256, 128, 256 * 4,
+                      QImage::Format_ARGB32_Premultiplied);
+    };
+    const QImage shared = over();
+    QImage screen;
+    struct Put {
+        QRect source;
+        QPoint target;
+    };
+    std::vector<Put> pending, puts;
+    int claimed = -1, passes = 0;
+    std::vector<int> halves;
+    host.SetDirectOutput({over(),
+                          [&](int half) {
+                              EXPECT_EQ(claimed, -1);
+                              claimed = half;
+                              halves.push_back(half);
+                          },
+                          [&](const QRect& source, const QPoint& target) {
+                              EXPECT_NE(claimed, -1);
+                              EXPECT_EQ(source.top() / 64, claimed) << "outside the claimed half";
+                              EXPECT_EQ(source.bottom() / 64, claimed)
+                                  << "outside the claimed half";
+                              pending.push_back({source, target});
+                          },
+                          [&](int half) {
+                              EXPECT_EQ(half, claimed);
+                              claimed = -1;
+                              ++passes;
+                              if (screen.isNull()) return pending.clear();
+                              QPainter painter(&screen);
+                              painter.setCompositionMode(QPainter::CompositionMode_Source);
+                              for (const Put& put : pending)
+                                  painter.drawImage(put.target, shared.copy(put.source));
+                              puts.insert(puts.end(), pending.begin(), pending.end());
+                              pending.clear();
+                          }});
+    host.resize(500, 300);
+    host.show();
+    QCoreApplication::processEvents();
+
+    // a half-transparent wall under one small and one window-wide control
+    auto* wall = new TXSimpleImage;
+    wall->SetBounds(0, 0, 500, 150);
+    wall->Bitmap().Assign(SolidImage(2, 2, QColor(0, 0, 255, 128)));
+    host.AddControl(wall);
+    auto addSolid = [&](QRectF bounds, QColor color) {
+        auto* image = new TXSimpleImage;
+        image->SetBounds(bounds.x(), bounds.y(), bounds.width(), bounds.height());
+        image->Bitmap().Assign(SolidImage(4, 4, color));
+        host.AddControl(image);
+        return image;
+    };
+    TXSimpleImage* fish = addSolid(QRectF(20, 30, 40, 20), Qt::red);
+    TXSimpleImage* band = addSolid(QRectF(0, 200, 500, 90), Qt::green);
+    QCoreApplication::processEvents();
+
+    auto painted = [&] {
+        QImage out(host.size(), QImage::Format_ARGB32_Premultiplied);
+        out.fill(Qt::transparent);
+        QPainter painter(&out);
+        host.PaintInto(painter, out.rect());
+        return out;
+    };
+    screen = painted();
+    puts.clear();
+    halves.clear();
+    passes = 0;
+
+    fish->SetPosition(25, 130);  // across the wall's edge
+    band->SetPosition(0, 180);   // wider and taller than a half: in bands, over several passes
+    QCoreApplication::processEvents();
+
+    const QRegion changed = QRegion(20, 30, 45, 120) + QRegion(0, 180, 500, 110);
+    QRegion covered;
+    for (const Put& put : puts) {
+        const QRect target(put.target, put.source.size());
+        EXPECT_TRUE(changed.contains(target)) << target.x() << "," << target.y();
+        covered += target;
+    }
+    EXPECT_TRUE((QRegion(25, 130, 40, 20) + QRegion(0, 180, 500, 110) - covered).isEmpty());
+    EXPECT_EQ(claimed, -1);
+    EXPECT_GT(passes, 1);
+    for (std::size_t i = 1; i < halves.size(); ++i) EXPECT_NE(halves[i], halves[i - 1]);
+    EXPECT_EQ(screen, painted());
+}
+
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "platform/linux/DesktopDoubleClickWatcher.h"
 #include "platform/linux/HostWindowKeeper.h"
+#include "platform/linux/WindowPixels.h"
 #include "platform/linux/X11Desktop.h"
 #include "platform/linux/X11EventSource.h"
 
@@ -19,6 +20,11 @@ DesktopHost::DesktopHost(QWidget* window, Mode mode, QObject* parent)
     const auto id = static_cast<std::uint32_t>(window_->winId());
 
     keeper_ = new HostWindowKeeper(window_, this);
+    if (window_->devicePixelRatioF() == 1.0) {
+        // 4 MiB in two halves of 1024 x 512: the changes of a frame of 20 fish fit one half.
+        pixels_ = std::make_unique<WindowPixels>(id, 1024, 1024);
+        if (!pixels_->Usable()) pixels_.reset();
+    }
     doubleClicks_ = new DesktopDoubleClickWatcher(this);
     doubleClicks_->SetOwnWindows({id});
     connect(doubleClicks_, &DesktopDoubleClickWatcher::toggleRequested, this,

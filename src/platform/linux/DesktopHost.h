@@ -13,13 +13,16 @@
 #include <QObject>
 #include <QRegion>
 
+#include <cstdint>
 #include <functional>
+#include <memory>
 
 class QWidget;
 
 namespace platform::x11 {
 
 class HostWindowKeeper;
+class WindowPixels;
 class DesktopDoubleClickWatcher;
 
 class DesktopHost : public QObject {
@@ -51,6 +54,9 @@ public:
     // and the fish over it.
     bool PaintsWallpaperItself() const;
     bool IsCompositing() const { return compositing_; }
+    // The buffer shared with the X server through which the window's pixels can go
+    // (see WindowPixels); nullptr when they go through the toolkit.
+    WindowPixels* Pixels() const { return pixels_.get(); }
     // Follows IsDblClickShowHide.
     void SetDoubleClickEnabled(bool enabled);
     // The setting read at every press instead (no timer needed to follow it).
@@ -75,6 +81,7 @@ private:
     QRegion fish_;
     HostWindowKeeper* keeper_ = nullptr;
     DesktopDoubleClickWatcher* doubleClicks_ = nullptr;
+    std::unique_ptr<WindowPixels> pixels_;
 };
 
 }  // namespace platform::x11
