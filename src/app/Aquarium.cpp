@@ -182,13 +182,13 @@ void TAquarium::loadTheme(const QString& AThemeName, bool aIsNeedLoadWall) {
 void TAquarium::LoadThemeFish() {
     CurThemeInfo = TFWKThemeInfo();
     try {
-        const std::optional<TJson> doc = ReadJsonDocument(CurThemeFile);
+        const std::optional<TJsonDocument> doc = ReadJsonDocument(CurThemeFile);
         if (!doc) return;
         if (const auto info = doc->find("info"); info != doc->end())
             CurThemeInfo = ThemeInfoFromJson(*info);
         const auto wdgs = doc->find("wdgs");
         if (wdgs == doc->end() || !wdgs->is_array()) return;
-        for (const TJson& element : *wdgs) {
+        for (const TJsonDocument& element : *wdgs) {
             if (!element.is_object()) continue;
             const TWidgetInfo wi = WidgetInfoFromJson(element);
             if (wi.folder.trimmed().isEmpty()) continue;

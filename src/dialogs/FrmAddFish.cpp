@@ -141,7 +141,7 @@ QListWidgetItem* TfrmAddFish::AddItem(const TWidgetInfo& entry) {
 
 std::optional<TWidgetInfo> TfrmAddFish::TileEntry(const QListWidgetItem* tile) {
     if (!tile) return std::nullopt;
-    const TJson json = TJson::parse(tile->data(TagRole).toString().toStdString(), nullptr, false);
+    const TJsonDocument json = TJsonDocument::parse(tile->data(TagRole).toString().toStdString(), nullptr, false);
     if (!json.is_object()) return std::nullopt;
     return WidgetInfoFromJson(json);
 }

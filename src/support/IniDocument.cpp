@@ -37,7 +37,9 @@ bool TIniDocument::LoadFromFile(const QString& path, TTextEncoding withoutBom) {
     FEncoding = withoutBom;
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) return false;
-    LoadFromBytes(f.readAll(), withoutBom);
+    const QByteArray bytes = f.read(MaxFileBytes + 1);
+    if (bytes.size() > MaxFileBytes) return false;
+    LoadFromBytes(bytes, withoutBom);
     return true;
 }
 
@@ -65,7 +67,7 @@ void TIniDocument::LoadFromBytes(const QByteArray& bytes, TTextEncoding withoutB
 }
 
 void TIniDocument::LoadFromText(const QString& text) {
-    FSections.clear();
+    Clear();
     Section* current = nullptr;
     const QStringList lines = text.split(QLatin1Char('\n'));
     for (const QString& raw : lines) {
@@ -74,10 +76,7 @@ void TIniDocument::LoadFromText(const QString& text) {
         if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
             const QString name = line.mid(1, line.size() - 2).trimmed();
             current = FindSection(name);
-            if (!current) {
-                FSections.push_back(Section{name, {}});
-                current = &FSections.back();
-            }
+            if (!current) current = AddSection(name);
             continue;
         }
         if (!current) continue;  // entries before the first section are ignored
@@ -140,15 +139,19 @@ bool TIniDocument::SaveToFile(const QString& path) const {
 }
 
 const TIniDocument::Section* TIniDocument::FindSection(const QString& name) const {
-    for (const Section& s : FSections)
-        if (SameName(s.name, name)) return &s;
-    return nullptr;
+    const auto it = FSectionIndex.constFind(name.toCaseFolded());
+    return it == FSectionIndex.cend() ? nullptr : &FSections[*it];
 }
 
 TIniDocument::Section* TIniDocument::FindSection(const QString& name) {
-    for (Section& s : FSections)
-        if (SameName(s.name, name)) return &s;
-    return nullptr;
+    const auto it = FSectionIndex.constFind(name.toCaseFolded());
+    return it == FSectionIndex.cend() ? nullptr : &FSections[*it];
+}
+
+TIniDocument::Section* TIniDocument::AddSection(const QString& name) {
+    FSectionIndex.insert(name.toCaseFolded(), FSections.size());
+    FSections.push_back(Section{name, {}});
+    return &FSections.back();
 }
 
 bool TIniDocument::SectionExists(const QString& section) const {
@@ -177,10 +180,7 @@ int TIniDocument::ReadInteger(const QString& section, const QString& name, int d
 
 void TIniDocument::WriteString(const QString& section, const QString& name, const QString& value) {
     Section* s = FindSection(section);
-    if (!s) {
-        FSections.push_back(Section{section, {}});
-        s = &FSections.back();
-    }
+    if (!s) s = AddSection(section);
     for (Entry& e : s->entries)
         if (SameName(e.name, name)) {
             e.value = value;
@@ -202,4 +202,5 @@ QStringList TIniDocument::Sections() const {
 
 void TIniDocument::Clear() {
     FSections.clear();
+    FSectionIndex.clear();
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <vector>
@@ -19,7 +20,11 @@ enum class TTextEncoding {
 
 class TIniDocument {
 public:
-    // Reads a file; a missing or unreadable file gives an empty document (returns false).
+    // Larger files are not read (an empty document, as for a missing file).
+    static constexpr qint64 MaxFileBytes = 1024 * 1024;
+
+    // Reads a file; a missing, unreadable or too large file gives an empty document (returns
+    // false).
     // The byte-order mark decides the encoding; without one, `withoutBom`.
     bool LoadFromFile(const QString& path, TTextEncoding withoutBom = TTextEncoding::System);
     void LoadFromBytes(const QByteArray& bytes, TTextEncoding withoutBom = TTextEncoding::System);
@@ -54,8 +59,10 @@ private:
     };
     const Section* FindSection(const QString& name) const;
     Section* FindSection(const QString& name);
+    Section* AddSection(const QString& name);
 
     std::vector<Section> FSections;
+    QHash<QString, std::size_t> FSectionIndex;  // case-folded name -> place in FSections
     TTextEncoding FEncoding = TTextEncoding::System;
 };
 

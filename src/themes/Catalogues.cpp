@@ -87,7 +87,7 @@ QList<TFWKThemeInfo> ScanThemeFolders(const QString& themesDir) {
         const QString docFile = path + QLatin1String(ThemeDocumentFile);
         if (!DirectoryExists(path) || !FileExists(docFile)) continue;
         TFWKThemeInfo info;
-        if (const std::optional<TJson> doc = ReadJsonDocument(docFile)) {
+        if (const std::optional<TJsonDocument> doc = ReadJsonDocument(docFile)) {
             if (const auto it = doc->find("info"); it != doc->end()) info = ThemeInfoFromJson(*it);
         }
         info.folder = ExtractFolderName(path);

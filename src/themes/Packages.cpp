@@ -73,13 +73,13 @@ void PackTheme(const QString& theme, QString& path) {
             TranslateText(QStringLiteral("Theme not Exists")) + QLatin1Char(' ') + Quoted(doc), 0);
         return;
     }
-    const std::optional<TJson> json = ReadJsonDocument(doc);
+    const std::optional<TJsonDocument> json = ReadJsonDocument(doc);
     if (!json) return;
 
     QStringList fishFolders;
     const auto wdgs = json->find("wdgs");
     if (wdgs != json->end() && wdgs->is_array()) {
-        for (const TJson& element : *wdgs) {
+        for (const TJsonDocument& element : *wdgs) {
             if (!element.is_object()) continue;
             const auto folderValue = element.find("folder");
             if (folderValue == element.end() || !folderValue->is_string()) continue;

@@ -44,13 +44,13 @@ std::optional<QStringDecoder::Encoding> GuessUtf16(const QByteArray& bytes) {
     return std::nullopt;
 }
 
-QString Str(const TJson& obj, const char* key) {
+QString Str(const TJsonDocument& obj, const char* key) {
     const auto it = obj.find(key);
     if (it == obj.end() || !it->is_string()) return {};
     return QString::fromStdString(it->get<std::string>());
 }
 
-std::optional<double> Number(const TJson& obj, const char* key) {
+std::optional<double> Number(const TJsonDocument& obj, const char* key) {
     const auto it = obj.find(key);
     if (it == obj.end()) return std::nullopt;
     if (it->is_number()) return it->get<double>();
@@ -62,7 +62,7 @@ std::optional<double> Number(const TJson& obj, const char* key) {
     return std::nullopt;
 }
 
-int Coordinate(const TJson& obj, const char* key) {
+int Coordinate(const TJsonDocument& obj, const char* key) {
     const std::optional<double> v = Number(obj, key);
     if (!v || !std::isfinite(*v) || std::fabs(*v) > 1e9) return -1;
     return static_cast<int>(std::trunc(*v));
@@ -92,16 +92,32 @@ QString DecodeDocumentText(const QByteArray& bytes) {
     return FromCp1252(bytes);
 }
 
-std::optional<TJson> ReadJsonDocument(const QString& path) {
+std::optional<TJsonDocument> ReadJsonDocument(const QString& path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
-    const QString text = DecodeDocumentText(f.readAll());
-    TJson doc = TJson::parse(text.toStdString(), nullptr, false);
-    if (doc.is_discarded() || !doc.is_object()) return std::nullopt;
+    const QByteArray bytes = f.read(MaxDocumentBytes + 1);
+    if (bytes.size() > MaxDocumentBytes) return std::nullopt;
+    return ParseJsonDocument(DecodeDocumentText(bytes).toStdString());
+}
+
+std::optional<TJsonDocument> ParseJsonDocument(const std::string& text) {
+    if (text.size() > std::size_t(MaxDocumentBytes) * 3) return std::nullopt;  // UTF-8 of 1 MiB
+    bool tooDeep = false;
+    const TJsonDocument::parser_callback_t depthCheck =
+        [&tooDeep](int depth, TJsonDocument::parse_event_t event, TJsonDocument&) {
+            if (depth > MaxDocumentDepth && (event == TJsonDocument::parse_event_t::object_start ||
+                                             event == TJsonDocument::parse_event_t::array_start))
+                tooDeep = true;
+            return !tooDeep;
+        };
+    TJsonDocument doc = TJsonDocument::parse(text, depthCheck, false);
+    if (tooDeep || doc.is_discarded() || !doc.is_object()) return std::nullopt;
+    if (const auto wdgs = doc.find("wdgs"); wdgs != doc.end() && wdgs->size() > MaxThemeFish)
+        return std::nullopt;
     return doc;
 }
 
-TFWKThemeInfo ThemeInfoFromJson(const TJson& info) {
+TFWKThemeInfo ThemeInfoFromJson(const TJsonDocument& info) {
     TFWKThemeInfo r;
     if (!info.is_object()) return r;
     r.name = Str(info, "name");
@@ -114,7 +130,7 @@ TFWKThemeInfo ThemeInfoFromJson(const TJson& info) {
     return r;
 }
 
-TWidgetInfo WidgetInfoFromJson(const TJson& element) {
+TWidgetInfo WidgetInfoFromJson(const TJsonDocument& element) {
     TWidgetInfo r;
     if (!element.is_object()) return r;
     r.name = Str(element, "name");

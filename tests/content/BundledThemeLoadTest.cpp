@@ -35,7 +35,7 @@ private:
 TEST_F(BundledThemeLoad, EveryShippedThemeShowsAllItsFish) {
     for (const QString& theme : QDir(ThemesDir).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         SCOPED_TRACE(theme.toStdString());
-        const std::optional<TJson> doc = ReadJsonDocument(ThemesDir + theme + "/theme.fwkt");
+        const std::optional<TJsonDocument> doc = ReadJsonDocument(ThemesDir + theme + "/theme.fwkt");
         ASSERT_TRUE(doc);
         aquarium->loadTheme(theme, false);
         ASSERT_EQ(RunningWidgets.size(), static_cast<int>((*doc)["wdgs"].size()));

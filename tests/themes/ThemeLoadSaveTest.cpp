@@ -17,8 +17,10 @@ protected:
     void WriteTheme(const QString& theme, const QByteArray& bytes) {
         WriteText(DocPath(theme), bytes);
     }
+    // As written, members in the written order.
     TJson SavedDoc(const QString& theme) {
-        return ReadJsonDocument(DocPath(theme)).value_or(TJson());
+        return TJson::parse(DecodeDocumentText(ReadBytes(DocPath(theme))).toStdString(), nullptr,
+                            false);
     }
     QByteArray Settings() { return ReadBytes(SettingsFile); }
 };

@@ -19,7 +19,7 @@ protected:
         aquarium->loadTheme(QStringLiteral("Default"), false);  // CurThemeFile for saves
     }
     int SavedFishCount() {
-        const std::optional<TJson> doc = ReadJsonDocument(CurThemeFile);
+        const std::optional<TJsonDocument> doc = ReadJsonDocument(CurThemeFile);
         return doc ? static_cast<int>((*doc)["wdgs"].size()) : -1;
     }
 };
