@@ -4,10 +4,12 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include "controls/ImageGeometry.h"
 #include "platform/Platform.h"
 #include "support/LanguageTable.h"
 #include "support/Paths.h"
 #include "support/Settings.h"
+#include "widgets/FishFolder.h"
 
 QString DataRoot, ResDir, ThemesDir, DataDir, CacheDir, WidgetsDir, PackagedDir, CurThemeDir;
 
@@ -78,25 +80,40 @@ QString ExecutablePath() {
     return QString::fromStdString(platform::ExecutablePath());
 }
 
+void ReadRootSettings() {
+    const QString root = QStringLiteral("Root");
+    IsFirstRun = ReadSettingBool(root, QStringLiteral("isFirstRun"), true);
+    // Both names become part of a path: anything but one entry of its folder would reach
+    // files elsewhere (a language file rewrites every message the user is asked).
+    const QString defaultTheme = QStringLiteral("Default");
+    ThemeName = ReadSettingStr(root, QStringLiteral("ThemeName"), defaultTheme);
+    if (!IsSafeFolderName(ThemeName)) ThemeName = defaultTheme;
+    CurThemeDir = ThemesDir + ThemeName + PathDelim;
+    const QString systemLang = GetSystemLangCode();
+    LangName = ReadSettingStr(root, QStringLiteral("LangName"), systemLang);
+    if (!IsSafeFolderName(LangName)) LangName = systemLang;
+    LangFile = LangDir + LangName + QStringLiteral(".txt");
+    AutoRun = ReadSettingBool(root, QStringLiteral("AutoRun"), true);
+    IsDblClickShowHide = ReadSettingBool(root, QStringLiteral("IsDblClickShowHide"), true);
+    IsHighPerformanceMode = ReadSettingBool(root, QStringLiteral("IsHighPerformanceMode"), false);
+    IsDisplayDesktopIcons = ReadSettingBool(root, QStringLiteral("IsDisplayDesktopIcons"), true);
+    const int defaultWrap = static_cast<int>(TImageWrapMode::StretchFit);
+    WallWrapMode = ReadSettingInt(root, QStringLiteral("WallWrapMode"), defaultWrap);
+    // A number that names no wrap mode would lay out no wallpaper at all.
+    if (WallWrapMode < static_cast<int>(TImageWrapMode::Original) ||
+        WallWrapMode > static_cast<int>(TImageWrapMode::StretchFit))
+        WallWrapMode = defaultWrap;
+}
+
 void InitConfig() {
     ReadScreenSize();
     InitDirs();
     SettingsFile = DataRoot + QStringLiteral("settings.ini");
-    const QString root = QStringLiteral("Root");
-    IsFirstRun = ReadSettingBool(root, QStringLiteral("isFirstRun"), true);
-    ThemeName = ReadSettingStr(root, QStringLiteral("ThemeName"), QStringLiteral("Default"));
-    CurThemeDir = ThemesDir + ThemeName + PathDelim;
-    LangName = ReadSettingStr(root, QStringLiteral("LangName"), GetSystemLangCode());
-    LangFile = LangDir + LangName + QStringLiteral(".txt");
-    AutoRun = ReadSettingBool(root, QStringLiteral("AutoRun"), true);
+    ReadRootSettings();
     // Repaired or removed on every start.
     platform::SetAutoRun(AppName, platform::ExecutablePath(), AutoRun);
     DblClickPressCount = 0;
     DblClickButtonDown = false;
-    IsDblClickShowHide = ReadSettingBool(root, QStringLiteral("IsDblClickShowHide"), true);
-    IsHighPerformanceMode = ReadSettingBool(root, QStringLiteral("IsHighPerformanceMode"), false);
-    IsDisplayDesktopIcons = ReadSettingBool(root, QStringLiteral("IsDisplayDesktopIcons"), true);
-    WallWrapMode = ReadSettingInt(root, QStringLiteral("WallWrapMode"), 6);
 }
 
 QString GetWidgetDir(const QString& folder) {

@@ -43,6 +43,10 @@ inline constexpr const char* InstanceMutexName = "FinnwickMutexFlag";
 void ReadScreenSize();
 void InitDirs();
 void InitConfig();
+// Section "Root" of the settings into the values above (and CurThemeDir, LangName,
+// LangFile). A name that is not one plain entry of its folder, or a wrap mode that names
+// none, is taken as its default.
+void ReadRootSettings();
 void EnsureDir(const QString& path);
 // WidgetsDir + folder + "/": the folder of an installed fish.
 QString GetWidgetDir(const QString& folder);

@@ -39,14 +39,27 @@ QString GuideUrl() {
     return QUrl::fromLocalFile(QFileInfo::exists(beside) ? beside : installed).toString();
 }
 
+// An address from the settings, opened with whatever handles it: only a web page or the
+// user guide, never a local file, a program or another scheme's handler.
+QString WebAddressSetting(const char* key) {
+    const QString guide = GuideUrl();
+    const QString value = ReadSettingStr(QStringLiteral("Root"), QString::fromLatin1(key), guide);
+    if (value == guide) return guide;
+    const QUrl url(value, QUrl::StrictMode);
+    const bool web =
+        url.isValid() && !url.host().isEmpty() &&
+        (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https"));
+    return web ? value : guide;
+}
+
 }  // namespace
 
 QString DownloadPageUrl() {
-    return ReadSettingStr(QStringLiteral("Root"), QStringLiteral("DownloadPage"), GuideUrl());
+    return WebAddressSetting("DownloadPage");
 }
 
 QString HomePageUrl() {
-    return ReadSettingStr(QStringLiteral("Root"), QStringLiteral("HomePage"), GuideUrl());
+    return WebAddressSetting("HomePage");
 }
 
 TfrmFinnwick::TfrmFinnwick() : TFrmDeskBase(IsDisplayDesktopIcons) {
