@@ -98,8 +98,8 @@ void BM_AquariumTick(benchmark::State& state) {
     host.resize(1920, 1080);
     host.show();
     TInputShapeGrant clickArea;  // the desktop layer follows the fish with the input shape
-    host.OnInputRectsChanged = [&clickArea](const std::vector<QRect>& fish) {
-        clickArea.Update(fish);
+    host.OnInputRectsChanged = [&clickArea, &host](const std::vector<QRect>& fish) {
+        clickArea.Update(fish, host.rect());
     };
     std::vector<std::unique_ptr<TXTimer>> swims;
     for (int i = 0; i < n; ++i) {

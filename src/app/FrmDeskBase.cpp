@@ -13,7 +13,8 @@ TFrmDeskBase::TFrmDeskBase(bool iconsShown) : FIconsShown(iconsShown) {
     UseDirectOutput();
     // Clicks reach the program only over the fish; elsewhere they fall through to the desktop.
     OnInputRectsChanged = [this](const std::vector<QRect>& fish) {
-        if (FIconsShown && FClickArea.Update(fish)) FDesktop->SetFishRegion(FClickArea.Region());
+        if (FIconsShown && FClickArea.Update(fish, rect()))
+            FDesktop->SetFishRegion(FClickArea.Region());
     };
 }
 
@@ -55,7 +56,7 @@ void TFrmDeskBase::setVisible(bool visible) {
 void TFrmDeskBase::InitWindow() {
     HostWindowHandle = winId();
     if (FIconsShown) {
-        FClickArea.Update(InputRects());
+        FClickArea.Update(InputRects(), rect());
         FDesktop->SetFishRegion(FClickArea.Region());
     }
     FDesktop->Placed();

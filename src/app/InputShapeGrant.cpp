@@ -1,15 +1,19 @@
 #include "app/InputShapeGrant.h"
 
-bool TInputShapeGrant::Update(const std::vector<QRect>& fish) {
-    bool inside = fish.size() == FGranted.size();
+bool TInputShapeGrant::Update(const std::vector<QRect>& fish, const QRect& window) {
+    bool inside = fish.size() == FGranted.size() && window == FWindow;
     for (std::size_t i = 0; inside && i < fish.size(); ++i) inside = FGranted[i].contains(fish[i]);
     if (inside) return false;
+    FWindow = window;
     FGranted.resize(fish.size());
     QRegion region;
     for (std::size_t i = 0; i < fish.size(); ++i) {
         FGranted[i] = fish[i].adjusted(-kMarginX, -kMarginY, kMarginX, kMarginY);
-        region += FGranted[i];
+        // Only what lies on the window: the X server takes 16-bit rectangles, and a fish placed
+        // tens of thousands of pixels away would wrap round onto the screen.
+        region += FGranted[i] & window;
     }
+    const bool changed = region != FRegion;
     FRegion = region;
-    return true;
+    return changed;
 }

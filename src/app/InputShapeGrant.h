@@ -17,12 +17,14 @@ public:
     static constexpr int kMarginX = 48;
     static constexpr int kMarginY = 16;
 
-    // The fish's rectangles now, in the window's order. True when the granted area changed
-    // (then Region() is the new one).
-    bool Update(const std::vector<QRect>& fish);
+    // The fish's rectangles now, in the window's order, and the window's own rectangle (in
+    // the same coordinates), which the region never leaves. True when the granted area
+    // changed (then Region() is the new one).
+    bool Update(const std::vector<QRect>& fish, const QRect& window);
     const QRegion& Region() const { return FRegion; }
 
 private:
-    std::vector<QRect> FGranted;
+    std::vector<QRect> FGranted;  // whole, also where they lie off the window
+    QRect FWindow;
     QRegion FRegion;
 };

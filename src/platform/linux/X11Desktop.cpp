@@ -4,6 +4,7 @@
 #include <xcb/xcb.h>
 #include <QWidget>
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -55,9 +56,15 @@ DisplayState& Display() {
 // The shape extension takes 16-bit rectangles; QRegion's own rectangles are y-x banded.
 // Shapes follow moving fish, so the buffer is kept between calls instead of reallocated.
 const std::vector<xcb_rectangle_t>& RectanglesOf(const QRegion& region) {
+    // A rectangle beyond 16 bits would wrap round to somewhere else on the window: what lies
+    // outside the range is dropped (callers give the window's part only; this is the last
+    // guard).
+    static const QRect kSixteenBits(INT16_MIN, INT16_MIN, UINT16_MAX, UINT16_MAX);
     thread_local std::vector<xcb_rectangle_t> out;
     out.clear();
-    for (const QRect& r : region) {
+    for (const QRect& whole : region) {
+        const QRect r = whole & kSixteenBits;
+        if (r.isEmpty()) continue;
         out.push_back({static_cast<int16_t>(r.x()), static_cast<int16_t>(r.y()),
                        static_cast<uint16_t>(r.width()), static_cast<uint16_t>(r.height())});
     }
