@@ -111,7 +111,8 @@ TfrmFinnwick::~TfrmFinnwick() {
     tray = nullptr;
     delete pm;
     pm = nullptr;
-    WaitForCatalogueScan();
+    // A scan stuck in a slow file must not keep the program from ending.
+    StopCatalogueScan(std::chrono::milliseconds(250));
     frmFinnwick = nullptr;
 }
 

@@ -5,8 +5,12 @@
 #include <QFileInfo>
 
 #include <algorithm>
-#include <future>
+#include <atomic>
+#include <condition_variable>
+#include <memory>
 #include <mutex>
+#include <optional>
+#include <thread>
 
 #include "app/AppConfig.h"
 #include "support/Paths.h"
@@ -15,15 +19,36 @@
 
 namespace {
 
-std::mutex gWidgetScan;  // held for a whole scan: scans take turns
-std::mutex gThemeScan;
-std::mutex gData;  // guards the two lists and the probe
-QList<TWidgetInfo> gWidgetCatalogue;
-QList<TFWKThemeInfo> gThemeCatalogue;
-std::function<void()> gProbe;
+// One start-up scan; shared by its thread and the program. Asked to stop, it ends at the next
+// folder and leaves the catalogues as they were.
+struct StartupScan {
+    std::atomic<bool> stop{false};
+    std::mutex lock;
+    std::condition_variable ended;
+    bool done = false;
+};
 
-std::mutex gStartupMutex;
-std::shared_future<void> gStartupScan;
+// Everything a scan touches outlives the program's static objects: a start-up scan given up
+// at exit (stuck in a slow file) may still be running while they are destroyed.
+struct CatalogueState {
+    std::mutex widgetScan;  // held for a whole scan: scans take turns
+    std::mutex themeScan;
+    std::mutex data;  // guards the two lists and the probe
+    QList<TWidgetInfo> widgets;
+    QList<TFWKThemeInfo> themes;
+    std::function<void()> probe;
+    std::mutex startup;  // guards startupScan
+    std::shared_ptr<StartupScan> startupScan;
+};
+
+CatalogueState& State() {
+    static CatalogueState* const state = new CatalogueState;  // never freed, see above
+    return *state;
+}
+
+bool Stopped(const std::atomic<bool>* stop) {
+    return stop && stop->load();
+}
 
 template <typename T>
 int CompareNewestFirst(const T& left, const T& right) {
@@ -35,8 +60,8 @@ int CompareNewestFirst(const T& left, const T& right) {
 void Probe() {
     std::function<void()> probe;
     {
-        std::lock_guard lock(gData);
-        probe = gProbe;
+        std::lock_guard lock(State().data);
+        probe = State().probe;
     }
     if (probe) probe();
 }
@@ -61,10 +86,15 @@ int TThemeComparer::Compare(const TFWKThemeInfo& Left, const TFWKThemeInfo& Righ
     return CompareNewestFirst(Left, Right);
 }
 
-QList<TWidgetInfo> ScanWidgetFolders(const QString& widgetsDir) {
+namespace {
+
+// Nothing when `stop` was set before the last folder was read.
+std::optional<QList<TWidgetInfo>> ScanWidgets(const QString& widgetsDir,
+                                              const std::atomic<bool>* stop) {
     QList<TWidgetInfo> list;
     for (const QString& path : ListedFolders(widgetsDir, FishSkinFile)) {
         Probe();
+        if (Stopped(stop)) return std::nullopt;
         const QString skinFile = path + QLatin1String(FishSkinFile);
         if (!DirectoryExists(path) || !FileExists(skinFile)) continue;
         TWidgetInfo wi;
@@ -77,13 +107,16 @@ QList<TWidgetInfo> ScanWidgetFolders(const QString& widgetsDir) {
         list.append(wi);
     }
     std::sort(list.begin(), list.end(), TWidgetComparer());
+    if (Stopped(stop)) return std::nullopt;
     return list;
 }
 
-QList<TFWKThemeInfo> ScanThemeFolders(const QString& themesDir) {
+std::optional<QList<TFWKThemeInfo>> ScanThemes(const QString& themesDir,
+                                               const std::atomic<bool>* stop) {
     QList<TFWKThemeInfo> list;
     for (const QString& path : ListedFolders(themesDir, ThemeDocumentFile)) {
         Probe();
+        if (Stopped(stop)) return std::nullopt;
         const QString docFile = path + QLatin1String(ThemeDocumentFile);
         if (!DirectoryExists(path) || !FileExists(docFile)) continue;
         TFWKThemeInfo info;
@@ -96,57 +129,100 @@ QList<TFWKThemeInfo> ScanThemeFolders(const QString& themesDir) {
         list.append(info);
     }
     std::sort(list.begin(), list.end(), TThemeComparer());
+    if (Stopped(stop)) return std::nullopt;
     return list;
 }
 
+void LoadWidgetsFrom(const QString& widgetsDir, const std::atomic<bool>* stop) {
+    CatalogueState& state = State();
+    std::lock_guard scan(state.widgetScan);
+    std::optional<QList<TWidgetInfo>> fresh = ScanWidgets(widgetsDir, stop);
+    if (!fresh) return;
+    std::lock_guard lock(state.data);
+    state.widgets.swap(*fresh);
+}
+
+void LoadThemesFrom(const QString& themesDir, const std::atomic<bool>* stop) {
+    CatalogueState& state = State();
+    std::lock_guard scan(state.themeScan);
+    std::optional<QList<TFWKThemeInfo>> fresh = ScanThemes(themesDir, stop);
+    if (!fresh) return;
+    std::lock_guard lock(state.data);
+    state.themes.swap(*fresh);
+}
+
+std::shared_ptr<StartupScan> CurrentStartupScan() {
+    std::lock_guard lock(State().startup);
+    return State().startupScan;
+}
+
+}  // namespace
+
+QList<TWidgetInfo> ScanWidgetFolders(const QString& widgetsDir) {
+    return *ScanWidgets(widgetsDir, nullptr);
+}
+
+QList<TFWKThemeInfo> ScanThemeFolders(const QString& themesDir) {
+    return *ScanThemes(themesDir, nullptr);
+}
+
 void LoadWidgetList() {
-    std::lock_guard scan(gWidgetScan);
-    QList<TWidgetInfo> fresh = ScanWidgetFolders(WidgetsDir);
-    std::lock_guard lock(gData);
-    gWidgetCatalogue.swap(fresh);
+    LoadWidgetsFrom(WidgetsDir, nullptr);
 }
 
 void LoadThemeList() {
-    std::lock_guard scan(gThemeScan);
-    QList<TFWKThemeInfo> fresh = ScanThemeFolders(ThemesDir);
-    std::lock_guard lock(gData);
-    gThemeCatalogue.swap(fresh);
+    LoadThemesFrom(ThemesDir, nullptr);
 }
 
 QList<TWidgetInfo> WidgetCatalogueSnapshot() {
-    std::lock_guard lock(gData);
-    return gWidgetCatalogue;  // shares the data; the counts are atomic
+    std::lock_guard lock(State().data);
+    return State().widgets;  // shares the data; the counts are atomic
 }
 
 QList<TFWKThemeInfo> ThemeCatalogueSnapshot() {
-    std::lock_guard lock(gData);
-    return gThemeCatalogue;
+    std::lock_guard lock(State().data);
+    return State().themes;
 }
 
 void ClearCatalogues() {
-    std::lock_guard lock(gData);
-    gWidgetCatalogue.clear();
-    gThemeCatalogue.clear();
+    std::lock_guard lock(State().data);
+    State().widgets.clear();
+    State().themes.clear();
 }
 
 void StartCatalogueScan() {
-    std::lock_guard lock(gStartupMutex);
-    if (gStartupScan.valid() &&
-        gStartupScan.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
-        return;  // one is running already
-    gStartupScan = std::async(std::launch::async, [] {
-                       LoadWidgetList();
-                       LoadThemeList();
-                   }).share();
+    std::lock_guard lock(State().startup);
+    std::shared_ptr<StartupScan>& current = State().startupScan;
+    if (current && !current->stop) {
+        std::lock_guard running(current->lock);
+        if (!current->done) return;  // one is running already
+    }
+    auto scan = std::make_shared<StartupScan>();
+    current = scan;
+    // The folders are copied: the thread reads no global the program's end destroys.
+    // Detached, not joined: the program ends without waiting for a scan it gave up.
+    std::thread([scan, widgetsDir = WidgetsDir, themesDir = ThemesDir] {
+        LoadWidgetsFrom(widgetsDir, &scan->stop);
+        LoadThemesFrom(themesDir, &scan->stop);
+        std::lock_guard ended(scan->lock);
+        scan->done = true;
+        scan->ended.notify_all();
+    }).detach();
 }
 
 void WaitForCatalogueScan() {
-    std::shared_future<void> scan;
-    {
-        std::lock_guard lock(gStartupMutex);
-        scan = gStartupScan;
-    }
-    if (scan.valid()) scan.wait();
+    const std::shared_ptr<StartupScan> scan = CurrentStartupScan();
+    if (!scan) return;
+    std::unique_lock lock(scan->lock);
+    scan->ended.wait(lock, [&] { return scan->done; });
+}
+
+bool StopCatalogueScan(std::chrono::milliseconds grace) {
+    const std::shared_ptr<StartupScan> scan = CurrentStartupScan();
+    if (!scan) return true;
+    scan->stop = true;
+    std::unique_lock lock(scan->lock);
+    return scan->ended.wait_for(lock, grace, [&] { return scan->done; });
 }
 
 void DeleteTheme(const QString& folder) {
@@ -164,6 +240,6 @@ void DeleteTheme(const QString& folder) {
 }
 
 void SetCatalogueScanProbe(std::function<void()> probe) {
-    std::lock_guard lock(gData);
-    gProbe = std::move(probe);
+    std::lock_guard lock(State().data);
+    State().probe = std::move(probe);
 }

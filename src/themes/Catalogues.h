@@ -9,6 +9,7 @@
 #include <QList>
 #include <QString>
 
+#include <chrono>
 #include <functional>
 
 #include "support/SharedTypes.h"
@@ -47,6 +48,10 @@ void ClearCatalogues();
 void StartCatalogueScan();
 // Waits until the start-up scan (if one was started) has finished.
 void WaitForCatalogueScan();
+// At program end: asks the start-up scan to stop at its next folder (a stopped scan leaves
+// both catalogues as they were) and waits at most `grace` for it. False when it still runs;
+// it is then left to itself, and nothing it uses is freed under it.
+bool StopCatalogueScan(std::chrono::milliseconds grace);
 
 // Deletes the theme folder ThemesDir + folder with everything in it, then rescans the
 // themes. Only a plain folder name directly under ThemesDir is accepted; a folder that is a
