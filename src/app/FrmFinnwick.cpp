@@ -9,7 +9,6 @@
 #include <QPainter>
 #include <QSystemTrayIcon>
 #include <QUrl>
-#include <thread>
 
 #include "app/AppConfig.h"
 #include "controls/ImageGeometry.h"
@@ -62,7 +61,9 @@ QString HomePageUrl() {
     return WebAddressSetting("HomePage");
 }
 
-TfrmFinnwick::TfrmFinnwick() : TFrmDeskBase(IsDisplayDesktopIcons) {
+TfrmFinnwick::TfrmFinnwick()
+    : TFrmDeskBase(IsDisplayDesktopIcons),
+      FWallpaperWorker([](const std::string& file) { platform::SetSystemWallpaper(file, 10); }) {
     frmFinnwick = this;
     setWindowTitle(QString::fromLatin1(AppName));
     FAquarium = std::make_unique<TAquarium>(this);
@@ -277,9 +278,7 @@ void TfrmFinnwick::loadWallpaper(const QString& path) {
         // the same picture, laid out as the desktop does, under the fish.
         FWallpaper = wall;
         UpdateWallpaperUnderFish();
-        std::thread([file = wall.toStdString()] {
-            platform::SetSystemWallpaper(file, 10);
-        }).detach();
+        FWallpaperWorker.Request(wall.toStdString());
     } else {
         if (QFileInfo::exists(wall)) {
             imgwp->SetWrapMode(static_cast<TImageWrapMode>(WallWrapMode));

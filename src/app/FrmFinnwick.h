@@ -10,6 +10,7 @@
 
 #include "app/Aquarium.h"
 #include "app/FrmDeskBase.h"
+#include "app/WallpaperWorker.h"
 
 class QAction;
 class QMenu;
@@ -82,6 +83,7 @@ private:
     QAction* miVisible = nullptr;
     QTimer tmh;
     QString FWallpaper;  // the wallpaper last given to the desktop
+    TWallpaperWorker FWallpaperWorker;
 };
 
 extern TfrmFinnwick* frmFinnwick;

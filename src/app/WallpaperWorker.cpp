@@ -1,0 +1,35 @@
+#include "app/WallpaperWorker.h"
+
+TWallpaperWorker::TWallpaperWorker(TSetter setter)
+    : FSetter(std::move(setter)), FThread([this] { Run(); }) {}
+
+TWallpaperWorker::~TWallpaperWorker() {
+    {
+        std::lock_guard lock(FLock);
+        FQuit = true;
+    }
+    FWake.notify_one();
+    FThread.join();
+}
+
+void TWallpaperWorker::Request(const std::string& file) {
+    {
+        std::lock_guard lock(FLock);
+        FPending = file;
+    }
+    FWake.notify_one();
+}
+
+void TWallpaperWorker::Run() {
+    std::unique_lock lock(FLock);
+    for (;;) {
+        FWake.wait(lock, [this] { return FPending || FQuit; });
+        // A picture asked for before the end is still set.
+        if (!FPending) return;
+        const std::string file = std::move(*FPending);
+        FPending.reset();
+        lock.unlock();
+        FSetter(file);
+        lock.lock();
+    }
+}
