@@ -99,7 +99,7 @@ TfrmFinnwick::TfrmFinnwick()
 TfrmFinnwick::~TfrmFinnwick() {
     isClosing = true;
     tmh.stop();
-    FAquarium->SaveTheme();
+    if (!FThemeSavedForReload) FAquarium->SaveTheme();
     FAquarium->closeTheme();
     for (QPointer<QWidget>* dialog : {&frmAddFish, &frmWidgetMgr, &frmOptions, &frmThemes}) {
         if (*dialog) {
@@ -248,6 +248,10 @@ void TfrmFinnwick::miDownMoreClick() {
 }
 
 void TfrmFinnwick::ReloadOnClick() {
+    // The new process reads the theme at its first show: the fish's places are written
+    // before it starts, and not again while it may be reading them.
+    FAquarium->SaveTheme();
+    FThemeSavedForReload = true;
     platform::StartProcess(platform::ExecutablePath(), {"reload"});
     ExitOnClick();
 }

@@ -77,6 +77,7 @@ private:
     std::unique_ptr<TAquarium> FAquarium;
     TXSimpleImage* imgwp = nullptr;
     bool isClosing = false;
+    bool FThemeSavedForReload = false;  // Reload wrote the theme before starting the new process
     bool IsFirstShow = true;
     QSystemTrayIcon* tray = nullptr;
     QMenu* pm = nullptr;
