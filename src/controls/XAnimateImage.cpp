@@ -87,9 +87,9 @@ void TXAnimateImage::SetStyle(TvxAniImageStyle value) {
 }
 
 void TXAnimateImage::SetFrameCount(int value) {
-    if (Fstyle == xpsFilesList || value == FFrameCount) return;
-    FFrameCount = std::max(1, value);
-    FFrameIndex = std::clamp(FFrameIndex, 0, FFrameCount - 1);
+    if (Fstyle == xpsFilesList || value == FRequestedFrameCount) return;
+    FRequestedFrameCount = std::max(1, value);
+    FitFrameCountToStrip();
     if (Autosize()) {
         Realign();
         AdjustSize();
@@ -107,6 +107,7 @@ void TXAnimateImage::SetFrameIndex(int value) {
 void TXAnimateImage::SetDirection(TvxDirection value) {
     if (value == FDirection) return;
     FDirection = Fstyle == xpsFilesList ? xdHorz : value;
+    FitFrameCountToStrip();
     RealignIfAutosize();
     Repaint();
 }
@@ -151,7 +152,18 @@ bool TXAnimateImage::GetCanAnimate() const {
     return !FBitmap.IsEmpty() && FFrameCount > 1;
 }
 
+void TXAnimateImage::FitFrameCountToStrip() {
+    // Frames thinner than a pixel show nothing, and every frame costs work at each turn
+    // (mirroring goes frame by frame): a count from a description file may be anything.
+    const int extent = FDirection == xdHorz ? FBitmap.Width() : FBitmap.Height();
+    const bool standIn = FBitmap.Width() <= 1 && FBitmap.Height() <= 1;
+    FFrameCount =
+        standIn ? FRequestedFrameCount : std::min(FRequestedFrameCount, std::max(1, extent));
+    FFrameIndex = std::clamp(FFrameIndex, 0, FFrameCount - 1);
+}
+
 void TXAnimateImage::StripChanged() {
+    FitFrameCountToStrip();
     if (OnBitmapChanged) OnBitmapChanged(this);
     if (!IsDestroying()) Repaint();
 }
@@ -215,8 +227,8 @@ void TXAnimateImage::ReloadFrames() {
             if (!pieces.back().trimmed().isEmpty()) names << FullPath(pieces.back());
             BuildFrameStrip(FBitmap, names);
             FDirection = xdHorz;
-            FFrameCount = std::max<int>(1, static_cast<int>(names.size()));
-            FFrameIndex = std::clamp(FFrameIndex, 0, FFrameCount - 1);
+            FRequestedFrameCount = std::max<int>(1, static_cast<int>(names.size()));
+            FitFrameCountToStrip();
         }
         SetPlay(playing);
     } catch (...) {
@@ -289,7 +301,7 @@ void TXAnimateImage::AdjustSize() {
 
 QImage FlipFrames(const QImage& strip, int frameCount) {
     if (strip.isNull()) return strip;
-    frameCount = std::max(1, frameCount);
+    frameCount = std::clamp(frameCount, 1, std::max(1, strip.width()));
     // Mirroring the whole strip mirrors every frame but reverses their order; putting each
     // frame back into its own cell restores the order.
     const QImage mirrored = strip.mirrored(true, false);

@@ -26,6 +26,9 @@ public:
     void SetStyle(TvxAniImageStyle value);
     TvxDirection Direction() const { return FDirection; }
     void SetDirection(TvxDirection value);
+    // The frames in use: the count asked for, but at most one frame per pixel of the strip
+    // along Direction (a strip of at most one pixel, a missing picture's stand-in, limits
+    // nothing). A wider strip loaded later gets back up to the count asked for.
     int FrameCount() const { return FFrameCount; }
     void SetFrameCount(int value);
     int FrameIndex() const { return FFrameIndex; }
@@ -80,6 +83,8 @@ protected:
     void FrameTick();
     void RealignIfAutosize();
     void StripChanged();
+    // FFrameCount := FRequestedFrameCount within the strip; FFrameIndex within the frames.
+    void FitFrameCountToStrip();
 
     TBitmap FBitmap;  // the frame strip
 
@@ -91,6 +96,7 @@ private:
     int FLoopCount = 0;
     int FLoopIndex = 0;
     int FFrameCount = 1;
+    int FRequestedFrameCount = 1;
     int FFrameIndex = 0;
     bool FHideOnFinish = false;
     bool FInverseOnFinish = false;
@@ -125,4 +131,5 @@ private:
 };
 
 // Mirrors each of `frameCount` frames of a horizontal strip in place, keeping their order.
+// Frames are at least one pixel wide: a larger count mirrors one-pixel frames.
 QImage FlipFrames(const QImage& strip, int frameCount);

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QPainter>
 
+#include <limits>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -74,6 +75,45 @@ TEST_F(AnimateImageTest, SettersClampTheirValues) {
     image.SetLoopCount(-1);
     EXPECT_EQ(image.LoopCount(), 0);
 }
+
+struct FrameFitCase {
+    const char* name;
+    TvxDirection direction;
+    int requested;
+    int expected;  // for a strip of 40 x 5
+};
+
+void PrintTo(const FrameFitCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class FrameCountFit : public AnimateImageTest,
+                      public ::testing::WithParamInterface<FrameFitCase> {};
+
+TEST_P(FrameCountFit, AtMostOneFramePerPixelOfTheStrip) {
+    const FrameFitCase& c = GetParam();
+    TXAnimateImage image;
+    image.SetDirection(c.direction);
+    image.SetFrameCount(c.requested);
+    image.SetSrc(Save("fish.png", MakeStrip(4, 10, 5)));
+    EXPECT_EQ(image.FrameCount(), c.expected);
+    image.SetFrameIndex(c.requested);
+    EXPECT_EQ(image.FrameIndex(), c.expected - 1);
+    // A larger strip gives back what was asked for, up to its own size.
+    image.SetBitmap(MakeStrip(4, 100, 50));
+    EXPECT_EQ(image.FrameCount(), std::min(c.requested, c.direction == xdHorz ? 400 : 50));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FrameCountFit,
+                         ::testing::Values(FrameFitCase{"WithinTheStrip", xdHorz, 4, 4},
+                                           FrameFitCase{"OneFramePerColumn", xdHorz, 40, 40},
+                                           FrameFitCase{"BeyondTheColumns", xdHorz, 41, 40},
+                                           FrameFitCase{"Largest", xdHorz,
+                                                        std::numeric_limits<int>::max(), 40},
+                                           FrameFitCase{"BeyondTheRows", xdVert, 6, 5}),
+                         [](const ::testing::TestParamInfo<FrameFitCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST_F(AnimateImageTest, IntervalChangeKeepsPlaying) {
     TXAnimateImage image;
@@ -353,6 +393,24 @@ TEST_P(FlipTest, TurningLeftThenRightRestoresThePictureFromTheFile) {
     image.BeginMoveToLeft();
     image.BeginMoveToLeft();  // twice: facing right again
     EXPECT_EQ(image.Bitmap().Image(), original);
+}
+
+// A frame count from a description file may be anything; a turn mirrors frame by frame.
+TEST_P(FlipTest, TurningWithTheLargestFrameCountMirrorsOnePixelFrames) {
+    const QImage original = MakeStrip(4, 10, 5);
+    TXMoveAnimateImage image;
+    image.SetFrameCount(std::numeric_limits<int>::max());
+    image.SetSrc(Save("fish.png", original));
+    ASSERT_EQ(image.FrameCount(), 40);
+    image.BeginMoveToLeft();
+    EXPECT_EQ(image.Bitmap().Image(), original);  // a column mirrored is itself
+
+    TXMoveAnimateImage ghost;  // no picture: the stand-in pixel limits nothing
+    ghost.SetFrameCount(std::numeric_limits<int>::max());
+    ghost.SetSrc(Path("missing.png"));
+    ghost.BeginMoveToLeft();
+    EXPECT_EQ(ghost.Bitmap().Image().size(), QSize(1, 1));
+    EXPECT_EQ(ghost.FrameCount(), std::numeric_limits<int>::max());
 }
 
 INSTANTIATE_TEST_SUITE_P(Cache, FlipTest, ::testing::Values(true, false),
