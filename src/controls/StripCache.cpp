@@ -33,8 +33,16 @@ std::vector<FlippedEntry> gFlipped;
 QImage Decode(const QString& path) {
     QImageReader reader(path);
     reader.setAutoTransform(true);
+    const QSize announced = reader.size();
+    if (announced.isValid()) {
+        if (!StripCache::FitsBudget(announced)) return {};
+    } else {
+        // Only decoding tells the size: let the decoder refuse to allocate beyond the budget.
+        reader.setAllocationLimit(static_cast<int>(StripCache::MaxStripBytes >> 20));
+    }
     QImage image = reader.read();
-    if (image.isNull()) return image;
+    // The header may understate what the decoder made.
+    if (image.isNull() || !StripCache::FitsBudget(image.size())) return {};
     return image.format() == TBitmap::kFormat ? image : image.convertToFormat(TBitmap::kFormat);
 }
 
@@ -47,6 +55,21 @@ void DropUnused() {
 }  // namespace
 
 namespace StripCache {
+
+bool FitsBudget(const QSize& size) {
+    if (size.width() <= 0 || size.height() <= 0) return true;  // nothing to decode
+    constexpr qint64 bytesPerPixel = 4;                        // TBitmap::kFormat
+    return qint64(size.width()) * size.height() <= MaxStripBytes / bytesPerPixel;
+}
+
+QSize PictureSize(const QString& path) {
+    QImageReader reader(path);
+    const QSize size = reader.size();
+    if (!size.isValid()) return {};
+    return reader.transformation().testFlag(QImageIOHandler::TransformationRotate90)
+               ? size.transposed()
+               : size;
+}
 
 QImage Load(const QString& path) {
     if (!gEnabled) return Decode(path);

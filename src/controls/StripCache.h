@@ -8,12 +8,27 @@
 #pragma once
 
 #include <QImage>
+#include <QSize>
 #include <QString>
 
 namespace StripCache {
 
-// The picture in `path`, decoded and premultiplied; a null image when the file is missing
-// or not a picture. A file changed on disk (size or time) is decoded again.
+// The most memory one decoded strip may take: 32 MiB, 8 megapixels at 4 bytes each. The
+// largest fish that ships decodes to 2.3 MiB (20 frames of 260 x 112), so this leaves more
+// than ten times that for fish made elsewhere, while a fish of one kind costs at most twice the
+// budget (the strip and its mirrored copy) however small its file is: a picture of 8000 x
+// 4000 compresses to some hundred kilobytes and would decode to 122 MiB.
+inline constexpr qint64 MaxStripBytes = qint64(32) << 20;
+
+// True when a picture of `size` decodes within MaxStripBytes.
+bool FitsBudget(const QSize& size);
+// The size the file's header announces, turned as the picture will be shown; invalid when
+// the file is missing, not a picture, or its format tells the size only by decoding.
+QSize PictureSize(const QString& path);
+
+// The picture in `path`, decoded and premultiplied; a null image when the file is missing,
+// not a picture, or larger than MaxStripBytes once decoded (refused from its header before
+// decoding). A file changed on disk (size or time) is decoded again.
 QImage Load(const QString& path);
 // `strip` with each of `frameCount` side-by-side frames mirrored in place.
 QImage Flipped(const QImage& strip, int frameCount);

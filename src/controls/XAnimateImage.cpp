@@ -249,6 +249,8 @@ void TXAnimateImage::BuildFrameStrip(TBitmap& strip, const QStringList& names) {
     const int w = first.width();
     const int h = first.height();
     if (w <= 0 || h <= 0 || (w <= 1 && h <= 1)) return;
+    // Each picture kept to the decoding budget; the joined strip must too.
+    if (qint64(names.size()) * w * h > StripCache::MaxStripBytes / 4) return;
 
     strip.SetSize(static_cast<int>(names.size()) * w, h);
     {

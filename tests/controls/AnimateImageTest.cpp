@@ -326,6 +326,20 @@ TEST_F(AnimateImageTest, FilesListBuildsAStripWithAnEmptyCellForAMissingFile) {
     EXPECT_EQ(image.FrameCount(), 3);
 }
 
+TEST_F(AnimateImageTest, FilesListBeyondTheDecodingBudgetBuildsNothing) {
+    // Each picture is 12 MiB decoded, within the budget; three of them side by side are not.
+    QImage frame(2048, 1536, QImage::Format_Mono);
+    frame.fill(0);
+    Save("big.png", frame);
+    TXAnimateImage image;
+    image.RootPath = dir.path();
+    image.SetStyle(xpsFilesList);
+    image.SetSrc("big.png|big.png|big.png");
+    EXPECT_EQ(image.Bitmap().Image().size(), QSize(1, 1));
+    image.SetSrc("big.png|big.png");
+    EXPECT_EQ(image.Bitmap().Image().size(), QSize(4096, 1536));
+}
+
 TEST_F(AnimateImageTest, FilesListWithAMissingFirstFileBuildsNothing) {
     Save("f1.png", MakeStrip(1, 10, 8));
     TXAnimateImage image;

@@ -1,0 +1,60 @@
+// The strip cache: pictures that would decode beyond the budget are refused from their
+// header.
+#include <QFileInfo>
+#include <QImage>
+
+#include <limits>
+
+#include "ControlsTestSupport.h"
+#include "controls/StripCache.h"
+
+namespace {
+
+class StripCacheTest : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        StripCache::SetEnabled(GetParam());
+        StripCache::Clear();
+    }
+    void TearDown() override {
+        StripCache::SetEnabled(true);
+        StripCache::Clear();
+    }
+    // A one-bit picture: a small file however large the picture.
+    QString SaveBlank(const QString& name, int w, int h) const {
+        QImage image(w, h, QImage::Format_Mono);
+        image.fill(0);
+        const QString path = dir.filePath(name);
+        EXPECT_TRUE(image.save(path, "PNG"));
+        return path;
+    }
+    QTemporaryDir dir;
+};
+
+TEST_P(StripCacheTest, APictureLargerThanTheBudgetIsRefusedFromItsHeader) {
+    // 8000 x 4000 decodes to 122 MiB from a file of a few kilobytes.
+    const QString huge = SaveBlank("huge.png", 8000, 4000);
+    EXPECT_LT(QFileInfo(huge).size(), 100 * 1024);
+    EXPECT_EQ(StripCache::PictureSize(huge), QSize(8000, 4000));
+    EXPECT_TRUE(StripCache::Load(huge).isNull());
+
+    EXPECT_TRUE(StripCache::Load(SaveBlank("over.png", 4096, 2049)).isNull());
+    EXPECT_EQ(StripCache::Load(SaveBlank("fish.png", 400, 50)).size(), QSize(400, 50));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cache, StripCacheTest, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "Cached" : "Uncached");
+                         });
+
+TEST(StripBudget, IsThirtyTwoMebibytesOfPixels) {
+    EXPECT_TRUE(StripCache::FitsBudget(QSize(4096, 2048)));
+    EXPECT_FALSE(StripCache::FitsBudget(QSize(4096, 2049)));
+    // Far beyond, also where width x height overflows an int
+    EXPECT_FALSE(StripCache::FitsBudget(QSize(65536, 65536)));
+    EXPECT_FALSE(StripCache::FitsBudget(QSize(1, std::numeric_limits<int>::max())));
+    EXPECT_TRUE(StripCache::FitsBudget(QSize(0, 0)));
+}
+
+}  // namespace
