@@ -3,9 +3,33 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
+
 #include "app/AppConfig.h"
+#include "controls/StripCache.h"
 #include "support/IniDocument.h"
 #include "support/Paths.h"
+#include "widgets/ScreenMetrics.h"
+
+namespace {
+
+// Whether the strip in `path`, cut into `frameCount` frames, is too large to show: its frames
+// are larger than the primary screen or it would decode beyond the budget. Judged from the
+// header alone; a picture whose header tells no size is left to the decoder's budget.
+bool IsRefusedPicture(const QString& path, int frameCount) {
+    const QSize strip = StripCache::PictureSize(path);
+    if (strip.isEmpty()) return false;
+    if (!StripCache::FitsBudget(strip)) return true;
+    const int frameWidth = strip.width() / std::clamp(frameCount, 1, strip.width());
+    const TScreenMetrics screen = CurrentScreenMetrics();
+    // The screen is never lower than its work area: a source that gives only the work area
+    // still bounds the height. A metric of 0 is unknown and bounds nothing.
+    const int screenHeight = std::max(screen.height, screen.workAreaHeight);
+    return (screen.width > 0 && frameWidth > screen.width) ||
+           (screenHeight > 0 && strip.height() > screenHeight);
+}
+
+}  // namespace
 
 TFishSkin ReadFishSkin(const QString& folderPath, const QString& folderName) {
     TIniDocument ini;
@@ -16,6 +40,9 @@ TFishSkin ReadFishSkin(const QString& folderPath, const QString& folderName) {
     skin.src = ini.ReadString(section, QStringLiteral("src"), skin.src);
     skin.Interval = ini.ReadInteger(section, QStringLiteral("Interval"), skin.Interval);
     skin.name = ini.ReadString(section, QStringLiteral("name"), folderName);
+    // A picture outside the folder is left as it is: the caller refuses the whole fish.
+    if (const std::optional<QString> picture = ResolveInsideFolder(folderPath, skin.src))
+        if (IsRefusedPicture(picture->section(u'|', 0, 0), skin.FrameCount)) skin.src.clear();
     return skin;
 }
 

@@ -11,14 +11,19 @@
 // default.
 struct TFishSkin {
     int FrameCount = 20;
-    QString src = QStringLiteral("right.png");  // the picture strip, relative to the folder
-    int Interval = 50;                          // milliseconds per frame
-    QString name;                               // display name; the folder's name by default
+    // The picture strip, relative to the folder; empty when the picture was refused.
+    QString src = QStringLiteral("right.png");
+    int Interval = 50;  // milliseconds per frame
+    QString name;       // display name; the folder's name by default
 };
 
 inline constexpr const char* FishSkinFile = "skin.ini";
 
-// Reads `folderPath` + "skin.ini"; `folderName` is the default of `name`.
+// Reads `folderPath` + "skin.ini"; `folderName` is the default of `name`. A picture inside
+// the folder whose header announces a frame larger than the primary screen (with FrameCount
+// at most one frame per pixel column) or a strip beyond the decoding budget
+// (StripCache::MaxStripBytes) is refused before anything is decoded: `src` comes back empty,
+// and the fish is made as with a missing picture, invisible but kept in its theme.
 TFishSkin ReadFishSkin(const QString& folderPath, const QString& folderName);
 
 // A folder name that names one entry of its parent: not empty, not "." or "..", no path

@@ -18,9 +18,10 @@ TScreenMetrics CurrentScreenMetrics() {
     if (const TScreenMetricsSource& source = Source()) return source();
     if (qGuiApp) {
         if (const QScreen* screen = QGuiApplication::primaryScreen())
-            return {screen->size().width(), screen->availableGeometry().height()};
+            return {screen->size().width(), screen->availableGeometry().height(),
+                    screen->size().height()};
     }
-    return {ScreenWidth, ScreenHeight};
+    return {ScreenWidth, ScreenHeight, ScreenHeight};
 }
 
 void SetScreenMetricsSource(TScreenMetricsSource source) {

@@ -1,5 +1,6 @@
-// The two metrics of the primary screen a swimming fish reads on every step: the screen's
-// width (where it turns) and the height of its work area (how low it may drift).
+// The metrics of the primary screen a swimming fish reads on every step: the screen's width
+// (where it turns) and the height of its work area (how low it may drift); and the screen's
+// height, which with the width bounds the frames a fish may have.
 // Tests replace the source to make swimming exact.
 #pragma once
 
@@ -8,6 +9,7 @@
 struct TScreenMetrics {
     int width = 0;
     int workAreaHeight = 0;
+    int height = 0;  // 0 when the source tells only the work area
 };
 
 using TScreenMetricsSource = std::function<TScreenMetrics()>;

@@ -47,7 +47,7 @@ public:
 class FixedScreen {
 public:
     explicit FixedScreen(int width = 1920, int workAreaHeight = 1040)
-        : metrics{width, workAreaHeight} {
+        : metrics{width, workAreaHeight, workAreaHeight + 40} {
         SetScreenMetricsSource([this] { return metrics; });
     }
     ~FixedScreen() { SetScreenMetricsSource({}); }

@@ -4,6 +4,7 @@
 #include <QTest>
 
 #include <cmath>
+#include <vector>
 
 #include "themes/ThemeDocument.h"
 #include "widgets/FishFixture.h"
@@ -183,6 +184,61 @@ INSTANTIATE_TEST_SUITE_P(
                       SrcCase{"..\\Other\\right.png", false},
                       SrcCase{"sub/../../Other/right.png", false},
                       SrcCase{"C:\\Other\\right.png", false}, SrcCase{"link.png", false}));
+
+// ---- hostile sizes ----------------------------------------------------------------------
+
+struct PictureLimitCase {
+    const char* name;
+    int stripWidth, stripHeight;
+    int frameCount;  // as skin.ini says
+    int screenWidth, screenHeight;
+    int shownFrames;  // 0: refused as if the picture were missing
+};
+
+void PrintTo(const PictureLimitCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class PictureLimits : public FishLoadTest,
+                      public ::testing::WithParamInterface<PictureLimitCase> {};
+
+TEST_P(PictureLimits, FramesFitTheScreenAndStripsTheBudget) {
+    const PictureLimitCase& c = GetParam();
+    screen.metrics = TScreenMetrics{c.screenWidth, c.screenHeight - 40, c.screenHeight};
+    const QString dir = WidgetsDir + QStringLiteral("Big");
+    QImage strip(c.stripWidth, c.stripHeight, QImage::Format_Mono);  // small files
+    strip.fill(1);
+    QDir().mkpath(dir);
+    ASSERT_TRUE(strip.save(dir + QStringLiteral("/right.png"), "PNG"));
+    WriteText(dir + QStringLiteral("/skin.ini"),
+              "[skin]\nFrameCount=" + QByteArray::number(c.frameCount) + "\n");
+
+    TZubitBase* fish = aquarium->loadWidget(Info(QStringLiteral("Big"), 10, 20));
+    ASSERT_TRUE(fish);
+    const QSize shown = Picture(fish)->Bitmap().Image().size();
+    if (c.shownFrames) {
+        EXPECT_EQ(shown, QSize(c.stripWidth, c.stripHeight));
+        EXPECT_EQ(Picture(fish)->FrameCount(), c.shownFrames);
+    } else {
+        EXPECT_EQ(shown, QSize(1, 1));
+    }
+    EXPECT_TRUE(Swim(fish)->tmSwim.Enabled());
+    aquarium->SaveTheme();
+    EXPECT_EQ(SavedFishCount(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PictureLimits,
+    ::testing::Values(
+        PictureLimitCase{"AsLargeAsTheScreen", 400, 300, 1, 400, 300, 1},
+        PictureLimitCase{"WiderThanTheScreen", 401, 300, 1, 400, 300, 0},
+        PictureLimitCase{"TallerThanTheScreen", 40, 301, 1, 400, 300, 0},
+        PictureLimitCase{"ManyFramesFitTheScreen", 4000, 100, 20, 400, 300, 20},
+        PictureLimitCase{"FrameCountBeyondTheColumns", 4000, 100, 1000000, 400, 300, 4000},
+        PictureLimitCase{"BeyondTheDecodingBudget", 8000, 4000, 20, 100000, 100000, 0}),
+    [](const ::testing::TestParamInfo<PictureLimitCase>& info) {
+        return std::string(info.param.name);
+    });
 
 TEST_F(FishLoadTest, AddWidgetSavesTheThemeAlsoWhenNothingLoaded) {
     Install(QStringLiteral("Clown"));
