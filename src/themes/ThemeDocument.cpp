@@ -138,7 +138,11 @@ TWidgetInfo WidgetInfoFromJson(const TJsonDocument& element) {
     r.x = Coordinate(element, "x");
     r.y = Coordinate(element, "y");
     const std::optional<double> zoom = Number(element, "zoom");
-    r.zoom = zoom && std::isfinite(*zoom) && *zoom > 0.1 && *zoom < 1e6 ? float(*zoom) : 1.0f;
+    // No zoom, or one of 0.1 or less, is 1; any other is kept within the range a fish's Zoom
+    // menu offers, 20 % to 200 %.
+    constexpr double minZoom = 0.2, maxZoom = 2.0;
+    r.zoom =
+        zoom && std::isfinite(*zoom) && *zoom > 0.1 ? float(qBound(minZoom, *zoom, maxZoom)) : 1.0f;
     return r;
 }
 

@@ -240,6 +240,22 @@ INSTANTIATE_TEST_SUITE_P(
         return std::string(info.param.name);
     });
 
+TEST_F(FishLoadTest, ZoomsFromAThemeStayWithinTheZoomMenu) {
+    Install(QStringLiteral("Clown"));
+    WriteText(ThemesDir + QStringLiteral("Zooms/theme.fwkt"), R"({"wdgs":[
+        {"folder":"Clown","zoom":1e6}, {"folder":"Clown","zoom":99999},
+        {"folder":"Clown","zoom":"2.5"}, {"folder":"Clown","zoom":2},
+        {"folder":"Clown","zoom":0.15}, {"folder":"Clown","zoom":0.5},
+        {"folder":"Clown","zoom":0.1}]})");
+    aquarium->loadTheme(QStringLiteral("Zooms"), false);
+    const std::vector<float> expected = {2.0f, 2.0f, 2.0f, 2.0f, 0.2f, 0.5f, 1.0f};
+    ASSERT_EQ(RunningWidgets.size(), static_cast<qsizetype>(expected.size()));
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_FLOAT_EQ(RunningWidgets[qsizetype(i)]->Zoom(), expected[i]) << i;
+        EXPECT_FLOAT_EQ(RunningWidgets[qsizetype(i)]->wi.zoom, expected[i]) << i;
+    }
+}
+
 TEST_F(FishLoadTest, AddWidgetSavesTheThemeAlsoWhenNothingLoaded) {
     Install(QStringLiteral("Clown"));
     int added = 0;
