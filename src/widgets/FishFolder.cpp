@@ -29,6 +29,25 @@ bool IsRefusedPicture(const QString& path, int frameCount) {
            (screenHeight > 0 && strip.height() > screenHeight);
 }
 
+// The entry of `dir` whose name equals `name` ignoring letter case, limited to `kind`: the
+// one of exactly that name if listed, else the first in code-point order, so that the
+// choice does not depend on the order the file system lists them in. Empty when none.
+QString EntryIgnoringCase(const QString& dir, const QString& name, QDir::Filters kind) {
+    QString found;
+    const QStringList entries = QDir(dir).entryList(
+        kind | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Unsorted);
+    for (const QString& entry : entries) {
+        if (entry == name) return entry;  // a dangling link of that very name
+        if (entry.compare(name, Qt::CaseInsensitive) == 0 && (found.isEmpty() || entry < found))
+            found = entry;
+    }
+    return found;
+}
+
+bool IsInside(const QString& base, const QString& path) {
+    return path == base || path.startsWith(base.endsWith(u'/') ? base : base + u'/');
+}
+
 }  // namespace
 
 TFishSkin ReadFishSkin(const QString& folderPath, const QString& folderName) {
@@ -56,42 +75,50 @@ bool IsSafeFolderName(const QString& name) {
 
 QString FindFishFolder(const QString& folder) {
     if (!IsSafeFolderName(folder)) return {};
-    if (!CurThemeDir.isEmpty()) {
-        const QString own =
-            CurThemeDir + QStringLiteral("Widgets") + PathDelim + folder + PathDelim;
-        if (DirectoryExists(own)) return own;
-    }
-    if (!WidgetsDir.isEmpty()) {
-        const QString installed = GetWidgetDir(folder);
-        if (DirectoryExists(installed)) return installed;
+    QStringList places;
+    if (!CurThemeDir.isEmpty()) places << CurThemeDir + QStringLiteral("Widgets") + PathDelim;
+    if (!WidgetsDir.isEmpty()) places << WidgetsDir;
+    for (const QString& place : places) {
+        if (DirectoryExists(place + folder)) return place + folder + PathDelim;
+        const QString other = EntryIgnoringCase(place, folder, QDir::Dirs);
+        if (!other.isEmpty()) return place + other + PathDelim;
     }
     return {};
 }
-
-namespace {
-
-bool IsInside(const QString& base, const QString& path) {
-    return path == base || path.startsWith(base.endsWith(u'/') ? base : base + u'/');
-}
-
-}  // namespace
 
 std::optional<QString> ResolveInsideFolder(const QString& folderPath, const QString& relative) {
     QString rel = relative;
     rel.replace(u'\\', u'/');
     // Only the part before a "|" names the picture that is loaded.
     const QString first = rel.section(u'|', 0, 0);
+    const QString rest = rel.mid(first.size());
     if (QDir::isAbsolutePath(first) || first.startsWith(u'/') ||
         (first.size() >= 2 && first[1] == u':'))
         return std::nullopt;
     const QString base = QDir::cleanPath(folderPath);
     const QString full = QDir::cleanPath(base + u'/' + first);
     if (!IsInside(base, full)) return std::nullopt;
-    const QFileInfo target(full);
+
+    // Name by name, the existing spelling of a name written in another letter case.
+    const QString basePrefix = base.endsWith(u'/') ? base : base + u'/';
+    const QStringList names = full.mid(basePrefix.size()).split(u'/', Qt::SkipEmptyParts);
+    QString inner;  // relative to the folder, as found
+    for (const QString& name : names) {
+        const QString parent = basePrefix + inner;
+        QString found = name;
+        if (!QFileInfo::exists(parent + name)) {
+            const QString other = EntryIgnoringCase(parent, name, QDir::AllEntries);
+            if (!other.isEmpty()) found = other;
+        }
+        inner += found + u'/';
+    }
+    inner.chop(1);
+
+    const QFileInfo target(basePrefix + inner);
     if (target.exists()) {
         const QString realBase = QFileInfo(base).canonicalFilePath();
         if (realBase.isEmpty() || !IsInside(realBase, target.canonicalFilePath()))
             return std::nullopt;
     }
-    return IncludeTrailingPathDelimiter(folderPath) + rel;
+    return IncludeTrailingPathDelimiter(folderPath) + inner + rest;
 }

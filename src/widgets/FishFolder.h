@@ -32,11 +32,15 @@ TFishSkin ReadFishSkin(const QString& folderPath, const QString& folderName);
 bool IsSafeFolderName(const QString& name);
 
 // The folder of the fish `folder`, ending with a separator: the current theme's own copy
-// (CurThemeDir + "Widgets/" + folder) first, then the installed one (GetWidgetDir). Empty
-// when neither exists or the name is not a safe folder name.
+// (CurThemeDir + "Widgets/" + folder) first, then the installed one (GetWidgetDir). Letter
+// case is ignored, as everywhere names are compared; in each place a folder of exactly that
+// name comes before one that differs only in case. Empty when neither exists or the name is
+// not a safe folder name.
 QString FindFishFolder(const QString& folder);
 
-// `folderPath` + `relative` (backslashes read as separators) when that stays inside the
-// folder, also after following links; nothing for an absolute path or one that climbs out.
-// A reference to the folder itself (empty, ".") is inside: it simply names no picture.
+// `folderPath` + `relative` (backslashes read as separators, "." and ".." resolved) when that
+// stays inside the folder, also after following links; nothing for an absolute path or one
+// that climbs out. Each name along the way that exists only in another letter case is
+// replaced by the existing one (an exact match wins). A reference to the folder itself
+// (empty, ".") is inside: it simply names no picture.
 std::optional<QString> ResolveInsideFolder(const QString& folderPath, const QString& relative);

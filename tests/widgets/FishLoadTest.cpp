@@ -183,7 +183,72 @@ INSTANTIATE_TEST_SUITE_P(
                       SrcCase{"$WOther/right.png", false}, SrcCase{"../Other/right.png", false},
                       SrcCase{"..\\Other\\right.png", false},
                       SrcCase{"sub/../../Other/right.png", false},
-                      SrcCase{"C:\\Other\\right.png", false}, SrcCase{"link.png", false}));
+                      SrcCase{"C:\\Other\\right.png", false}, SrcCase{"link.png", false},
+                      SrcCase{"LINK.PNG", false}, SrcCase{"SUB/../Link.png", false}));
+
+// ---- letter case ----------------------------------------------------------------------
+
+TEST_F(FishLoadTest, FishFoldersAreFoundWhateverTheirLetterCase) {
+    Install(QStringLiteral("Clown"));
+    Install(QStringLiteral("Tang"));
+    Install(QStringLiteral("TANG"));
+    EXPECT_EQ(FindFishFolder(QStringLiteral("clown")), WidgetsDir + QStringLiteral("Clown/"));
+    EXPECT_EQ(FindFishFolder(QStringLiteral("TANG")), WidgetsDir + QStringLiteral("TANG/"));
+    EXPECT_EQ(FindFishFolder(QStringLiteral("Tang")), WidgetsDir + QStringLiteral("Tang/"));
+    EXPECT_EQ(FindFishFolder(QStringLiteral("tang")), WidgetsDir + QStringLiteral("TANG/"))
+        << "of two that differ, the first in code-point order";
+    EXPECT_EQ(FindFishFolder(QStringLiteral("clowns")), QString());
+    // The theme's own copy still comes first, as on a file system that ignores case.
+    MakeFishFolder(CurThemeDir + QStringLiteral("Widgets/clown"), 4, 40, 20);
+    EXPECT_EQ(FindFishFolder(QStringLiteral("Clown")),
+              CurThemeDir + QStringLiteral("Widgets/clown/"));
+}
+
+// A document written where names ignore case keeps its fish through the next save.
+TEST_F(FishLoadTest, AThemeNamingAFolderInAnotherCaseKeepsThatFish) {
+    Install(QStringLiteral("Clown"));
+    Install(QStringLiteral("Tang"));
+    WriteText(ThemesDir + QStringLiteral("Reef/theme.fwkt"),
+              R"({"info":{},"wdgs":[{"name":"a","folder":"clown","x":1,"y":2,"zoom":1}]})");
+    aquarium->loadTheme(QStringLiteral("Reef"), false);
+    ASSERT_EQ(RunningWidgets.size(), 1);
+    EXPECT_EQ(Picture(RunningWidgets[0])->Bitmap().Width(), 160);
+    aquarium->AddWidget(QStringLiteral("Tang"));
+    const std::optional<TJsonDocument> doc = ReadJsonDocument(CurThemeFile);
+    ASSERT_TRUE(doc);
+    ASSERT_EQ((*doc)["wdgs"].size(), 2u);
+    EXPECT_EQ((*doc)["wdgs"][0]["folder"], "clown");
+}
+
+struct SpellingCase {
+    const char* src;
+    int stripWidth;  // 1: no picture found
+};
+
+void PrintTo(const SpellingCase& c, std::ostream* os) {
+    *os << "src=" << c.src;
+}
+
+class PictureSpellings : public FishLoadTest, public ::testing::WithParamInterface<SpellingCase> {};
+
+TEST_P(PictureSpellings, FindThePictureIgnoringCaseExactFirst) {
+    const QString dir = WidgetsDir + QStringLiteral("Clown");
+    MakeFishFolder(dir, 4, 10, 20, nullptr, QStringLiteral("img/right.png"));
+    MakeFishFolder(dir, 4, 20, 20, nullptr, QStringLiteral("Fish.png"));
+    MakeFishFolder(dir, 4, 30, 20, nullptr, QStringLiteral("fish.png"));
+    WriteText(dir + QStringLiteral("/skin.ini"),
+              "[skin]\nFrameCount=4\nsrc=" + QByteArray(GetParam().src) + "\n");
+    TZubitBase* fish = aquarium->loadWidget(Info(QStringLiteral("Clown")));
+    ASSERT_TRUE(fish);
+    EXPECT_EQ(Picture(fish)->Bitmap().Width(), GetParam().stripWidth);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PictureSpellings,
+    ::testing::Values(SpellingCase{"IMG/Right.PNG", 40}, SpellingCase{"Img\\RIGHT.png", 40},
+                      SpellingCase{"img/../IMG/right.png", 40}, SpellingCase{"Fish.png", 80},
+                      SpellingCase{"fish.png", 120}, SpellingCase{"FISH.PNG", 80},
+                      SpellingCase{"IMG/fish.png", 1}));
 
 // ---- hostile sizes ----------------------------------------------------------------------
 
