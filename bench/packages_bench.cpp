@@ -147,7 +147,7 @@ void BM_InstallTheme(benchmark::State& state) {
     for (auto _ : state) {
         const auto start = Clock::now();
         QString result;
-        ExtractPackage(root, data.package, "Theme.fwkt", result, "Replace Theme?");
+        ExtractPackage(root, data.package, TPackageKind::Theme, result, "Replace Theme?");
         seconds += std::chrono::duration<double>(Clock::now() - start).count();
         state.PauseTiming();
         if (result != root + "Themes/Reef/theme.fwkt") state.SkipWithError("not installed");

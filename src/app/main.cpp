@@ -71,9 +71,9 @@ int main(int argc, char** argv) {
     platform::MutexHandle instance = platform::CreateNamedMutex(InstanceMutexName, alreadyRunning);
 
     const QString firstArg = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
-    if (!OpenPackageFile(firstArg)) {
+    if (const std::optional<int> end = OpenPackageFile(firstArg)) {
         platform::CloseNamedMutex(instance);
-        return 0;
+        return *end;
     }
 
     // Another instance runs: only the one started by its Reload command goes on.

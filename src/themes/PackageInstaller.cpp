@@ -13,6 +13,7 @@
 #include <QHash>
 #include <QSet>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cerrno>
 #include <memory>
 #include <vector>
@@ -21,6 +22,8 @@
 #include "support/MsgBox.h"
 #include "support/Paths.h"
 #include "themes/Packages.h"
+#include "themes/ThemeDocument.h"
+#include "widgets/FishFolder.h"
 
 TPackageLimits& PackageLimits() {
     static TPackageLimits limits;
@@ -292,15 +295,82 @@ private:
     QStringList FCreatedFolders;
 };
 
-bool IsMarker(const TPackageEntry& entry, const QString& marker) {
-    return !entry.isFolder && ExtractEntryFileName(entry.relativePath)
-                                      .trimmed()
-                                      .compare(marker.trimmed(), Qt::CaseInsensitive) == 0;
+// The spelling the program looks a folder's description up by.
+QString MarkerOf(const QString& top) {
+    return top == QLatin1String("Themes") ? QString::fromLatin1(ThemeDocumentFile)
+                                          : QString::fromLatin1(FishSkinFile);
 }
 
-enum class TInstallOutcome { Installed, Declined, Failed };
+// What a package may hold: a fish package exactly one fish folder "Widgets/<fish>/", a theme
+// package exactly one "Themes/<theme>/" and any number of fish folders (the fish its theme
+// uses). Folder names follow the one rule for plain folder names. Top folders and markers
+// get the spelling the program looks them up by, whatever the case in the package. False
+// refuses the package.
+bool CheckPackageLayout(std::vector<TPackageEntry>& entries, TPackageKind kind) {
+    QString fish, theme;
+    for (TPackageEntry& entry : entries) {
+        QStringList parts = entry.relativePath.split(QLatin1Char('/'));
+        if (parts[0].compare(QLatin1String("Widgets"), Qt::CaseInsensitive) == 0)
+            parts[0] = QStringLiteral("Widgets");
+        else if (kind == TPackageKind::Theme &&
+                 parts[0].compare(QLatin1String("Themes"), Qt::CaseInsensitive) == 0)
+            parts[0] = QStringLiteral("Themes");
+        else
+            return false;
+        if (parts.size() >= 2) {
+            if (!IsSafeFolderName(parts[1])) return false;
+            // One folder of its own kind per package; a theme brings any number of fish.
+            QString& only = parts[0] == QLatin1String("Themes") ? theme : fish;
+            if (parts[0] == QLatin1String("Themes") || kind == TPackageKind::Fish) {
+                if (only.isEmpty())
+                    only = parts[1];
+                else if (only.compare(parts[1], Qt::CaseInsensitive) != 0)
+                    return false;
+            }
+        }
+        if (parts.size() <= 2 && !entry.isFolder) return false;  // a file beside the folders
+        const QString marker = MarkerOf(parts[0]);
+        if (parts.size() == 3 && !entry.isFolder &&
+            parts[2].trimmed().compare(marker, Qt::CaseInsensitive) == 0)
+            parts[2] = marker;
+        entry.relativePath = parts.join(QLatin1Char('/'));
+    }
+    return kind == TPackageKind::Fish ? !fish.isEmpty() : !theme.isEmpty();
+}
 
-TInstallOutcome InstallPackage(const QString& root, const QString& file, const QString& marker,
+bool IsMarker(const TPackageEntry& entry, const QString& top) {
+    const QStringList parts = entry.relativePath.split(QLatin1Char('/'));
+    return !entry.isFolder && parts.size() == 3 && parts[0] == top && parts[2] == MarkerOf(top);
+}
+
+// The package's fish and theme folders, in the order of their first entries, as found on
+// disk; `shown` is the folder's marker when the package carries it, else the folder.
+struct TPackageFolder {
+    QString top, onDisk, shown;
+};
+std::vector<TPackageFolder> FoldersOf(const QString& root,
+                                      const std::vector<TPackageEntry>& entries) {
+    std::vector<TPackageFolder> folders;
+    for (const TPackageEntry& entry : entries) {
+        const QStringList parts = entry.relativePath.split(QLatin1Char('/'));
+        if (parts.size() < 2) continue;
+        // The resolved target keeps the spelling of folders that exist already.
+        const QString onDisk = entry.target.left(
+            entry.target.indexOf(QLatin1Char('/'), root.size() + parts[0].size() + 1));
+        auto it = std::find_if(folders.begin(), folders.end(),
+                               [&](const TPackageFolder& f) { return f.onDisk == onDisk; });
+        if (it == folders.end()) {
+            folders.push_back({parts[0], onDisk, onDisk});
+            it = folders.end() - 1;
+        }
+        if (IsMarker(entry, parts[0])) it->shown = entry.target;
+    }
+    return folders;
+}
+
+enum class TInstallOutcome { Installed, Declined, Failed, Refused };
+
+TInstallOutcome InstallPackage(const QString& root, const QString& file, TPackageKind kind,
                                const QString& question, QString& result) {
     if (root.isEmpty() || !FileExists(file)) return TInstallOutcome::Failed;
     int error = 0;
@@ -308,16 +378,19 @@ TInstallOutcome InstallPackage(const QString& root, const QString& file, const Q
     if (!archive) return TInstallOutcome::Failed;
 
     std::vector<TPackageEntry> entries;
-    if (!ReadEntryList(archive.get(), entries) || !ResolveTargets(root, entries))
-        return TInstallOutcome::Failed;
+    if (!ReadEntryList(archive.get(), entries)) return TInstallOutcome::Failed;
+    if (!CheckPackageLayout(entries, kind)) return TInstallOutcome::Refused;
+    if (!ResolveTargets(root, entries)) return TInstallOutcome::Failed;
 
-    // The question comes before anything is written.
-    for (const TPackageEntry& entry : entries) {
-        if (!IsMarker(entry, marker)) continue;
-        result = entry.target;
-        if (NodeKind(entry.target) != TNodeKind::Missing &&
-            ShowMsgBox(question + QStringLiteral("\r\n \"") + entry.target + QLatin1Char('"'), 2) !=
-                1) {
+    // The questions come before anything is written: one for every fish or theme folder
+    // that is installed already.
+    const QString ownTop =
+        kind == TPackageKind::Theme ? QStringLiteral("Themes") : QStringLiteral("Widgets");
+    for (const TPackageFolder& folder : FoldersOf(root, entries)) {
+        if (NodeKind(folder.onDisk) == TNodeKind::Missing) continue;
+        const QString ask =
+            folder.top == ownTop ? question : TranslateText(QStringLiteral("Replace Widget?"));
+        if (ShowMsgBox(ask + QStringLiteral("\r\n \"") + folder.shown + QLatin1Char('"'), 2) != 1) {
             result = QStringLiteral("false");
             return TInstallOutcome::Declined;
         }
@@ -353,20 +426,27 @@ TInstallOutcome InstallPackage(const QString& root, const QString& file, const Q
     }
     result.clear();
     for (const TPackageEntry& entry : entries)
-        if (IsMarker(entry, marker)) result = entry.target;
+        if (IsMarker(entry, ownTop)) result = entry.target;
     return TInstallOutcome::Installed;
 }
 
 }  // namespace
 
-void ExtractPackage(const QString& root, const QString& file, const QString& marker,
-                    QString& result, const QString& question) {
+QString ExtractPackage(const QString& root, const QString& file, TPackageKind kind, QString& result,
+                       const QString& question) {
     result.clear();
     const TInstallOutcome outcome =
-        InstallPackage(IncludeTrailingPathDelimiter(root), file, marker, question, result);
-    if (outcome == TInstallOutcome::Failed) {
+        InstallPackage(IncludeTrailingPathDelimiter(root), file, kind, question, result);
+    QString failure;
+    if (outcome == TInstallOutcome::Failed)
+        failure = TranslateText(QStringLiteral("UnCompress package failed."));
+    else if (outcome == TInstallOutcome::Refused)
+        failure = TranslateText(
+            QStringLiteral("This package holds files outside its fish or theme folders."));
+    if (!failure.isEmpty()) {
         // Nothing was installed, so nothing may look installed to the caller.
         result.clear();
-        ShowMsgBox(TranslateText(QStringLiteral("UnCompress package failed.")), 0);
+        ShowMsgBox(failure, 0);
     }
+    return failure;
 }

@@ -1,7 +1,8 @@
 #include "themes/Packages.h"
 
-#include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <cstdio>
 
 #include "app/AppConfig.h"
 #include "platform/Platform.h"
@@ -9,6 +10,7 @@
 #include "support/MsgBox.h"
 #include "support/Paths.h"
 #include "themes/ThemeDocument.h"
+#include "widgets/FishFolder.h"
 
 namespace {
 
@@ -33,8 +35,7 @@ QString Quoted(const QString& text) {
 // A fish or theme folder name taken from a document or a list must stay one folder below
 // its parent: packing "../x" would carry files from elsewhere under climbing entry names.
 bool IsPlainFolderName(const QString& name) {
-    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") &&
-           !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\'));
+    return IsSafeFolderName(name);
 }
 
 }  // namespace
@@ -116,35 +117,36 @@ void BuildPackage(const QString& root, const QString& sourceParent, const QStrin
     result = zipFile;
 }
 
-void ImportWidgetPackage(const QString& file, QString& result) {
-    ExtractPackage(DataRoot, file, QStringLiteral("skin.ini"), result,
-                   TranslateText(QStringLiteral("Replace Widget?")));
+QString ImportWidgetPackage(const QString& file, QString& result) {
+    return ExtractPackage(DataRoot, file, TPackageKind::Fish, result,
+                          TranslateText(QStringLiteral("Replace Widget?")));
 }
 
-void ImportThemePackage(const QString& file, QString& result) {
-    ExtractPackage(DataRoot, file, QStringLiteral("Theme.fwkt"), result,
-                   TranslateText(QStringLiteral("Replace Theme?")));
+QString ImportThemePackage(const QString& file, QString& result) {
+    return ExtractPackage(DataRoot, file, TPackageKind::Theme, result,
+                          TranslateText(QStringLiteral("Replace Theme?")));
 }
 
-bool OpenPackageFile(const QString& file) {
-    if (!FileExists(file)) return true;
+std::optional<int> OpenPackageFile(const QString& file) {
+    if (!FileExists(file)) return std::nullopt;
     const bool isWidget = file.endsWith(QLatin1String(WidgetPackageExt), Qt::CaseInsensitive);
     const bool isTheme = file.endsWith(QLatin1String(ThemePackageExt), Qt::CaseInsensitive);
-    if (!isWidget && !isTheme) return true;
+    if (!isWidget && !isTheme) return std::nullopt;
 
     QString res;
-    if (isWidget)
-        ImportWidgetPackage(file, res);
-    else
-        ImportThemePackage(file, res);
-    if (res.isEmpty()) {
-        QCoreApplication::quit();
-        return false;
+    const QString failure =
+        isWidget ? ImportWidgetPackage(file, res) : ImportThemePackage(file, res);
+    if (!failure.isEmpty()) {
+        // Also for a caller that has no eyes on the screen (a script, a file manager's log).
+        std::fprintf(stderr, "finnwick: %s: %s\n", QFile::encodeName(file).constData(),
+                     failure.toLocal8Bit().constData());
+        return 1;
     }
+    if (res.isEmpty()) return 0;
     if (FileExists(res)) {
         PendingCmd.cmd =
             isWidget ? QStringLiteral("openwidgetfolder") : QStringLiteral("openthemefolder");
         PendingCmd.param = ExtractFolderName(res);
     }
-    return true;
+    return std::nullopt;
 }

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 inline constexpr const char* WidgetPackageExt = ".fwwp";
 inline constexpr const char* ThemePackageExt = ".fwtp";
@@ -40,24 +41,33 @@ void ZipPaths(const QString& zipFile, const QStringList& paths, const QString& b
 
 // Installs a fish package into DataRoot. `result`: the installed "skin.ini", "false" when
 // the user declined to replace, empty when the package had no marker or was not installed.
-void ImportWidgetPackage(const QString& file, QString& result);
-// Installs a theme package ("Theme.fwkt" as marker, any letter case).
-void ImportThemePackage(const QString& file, QString& result);
+// Returns the message shown when the package was refused or failed, else "".
+QString ImportWidgetPackage(const QString& file, QString& result);
+// Installs a theme package ("theme.fwkt" as marker, any letter case).
+QString ImportThemePackage(const QString& file, QString& result);
 
-// Unpacks `file` into `root`. Before anything is written, each entry whose file name is
-// `marker` (ignoring case and surrounding blanks) and already exists makes the user confirm
-// `question`; Cancel gives "false". The package is refused as a whole, with the message
-// "UnCompress package failed." and nothing written, when it cannot be read, fails its CRC,
-// exceeds the unpacking limits, or names anything outside `root` (absolute names, drive
-// letters, "..", symbolic links). Entries are unpacked into a staging folder inside `root`
-// first and moved into place only when every one unpacked cleanly. `result`: the path of
-// the (last) marker on disk once installed, "false" when declined, empty otherwise.
-void ExtractPackage(const QString& root, const QString& file, const QString& marker,
-                    QString& result, const QString& question);
+enum class TPackageKind { Fish, Theme };
+// Unpacks `file` into `root`. A fish package holds exactly one folder "Widgets/<fish>/", a
+// theme package exactly one "Themes/<theme>/" and any number of "Widgets/<fish>/"; any other
+// entry refuses the package with the message "This package holds files outside its fish or
+// theme folders." Before anything is written, every one of its folders that is installed
+// already makes the user confirm: `question` for a folder of the package's own kind,
+// "Replace Widget?" for a theme's fish; Cancel gives "false". The package is refused as a
+// whole, with the message "UnCompress package failed." and nothing written, when it cannot be
+// read, fails its CRC, exceeds the unpacking limits, or names anything outside `root`
+// (absolute names, drive letters, "..", symbolic links). Entries are unpacked into a staging
+// folder inside `root` first and moved into place only when every one unpacked cleanly.
+// `result`: the path of the package's marker ("skin.ini" or "theme.fwkt" of its own folder)
+// on disk once installed, "false" when declined, empty otherwise. Returns the message shown
+// when the package was refused or failed, else "".
+QString ExtractPackage(const QString& root, const QString& file, TPackageKind kind, QString& result,
+                       const QString& question);
 
-// Start-up handling of the first command-line argument. False means start-up must end
-// (a package was given whose installation did not complete).
-bool OpenPackageFile(const QString& file);
+// Start-up handling of the first command-line argument: nothing when start-up goes on, else
+// the exit code start-up must end with (a package was given whose installation did not
+// complete: 0 when it was declined or held no fish or theme description, 1 when it failed;
+// the message is then also written to standard error).
+std::optional<int> OpenPackageFile(const QString& file);
 
 // Limits against archives that unpack into far more than they hold.
 struct TPackageLimits {

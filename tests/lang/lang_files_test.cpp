@@ -40,6 +40,7 @@ const std::vector<std::string> kVocabulary = {
     "Replace Widget?",
     "Replace Theme?",
     "UnCompress package failed.",
+    "This package holds files outside its fish or theme folders.",
     "LangName",
     "Common",
     "About",

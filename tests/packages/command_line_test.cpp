@@ -147,7 +147,9 @@ TEST_F(CommandLineTest, BrokenPackageShowsTheMessageAndEndsStartUp) {
     XDoTool(xvfb.display, {"key", "Return"});
     ASSERT_TRUE(program->waitForFinished(5000));
     EXPECT_EQ(program->exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(program->exitCode(), 0);
+    // A failed install is a failure for the caller too, with the message on standard error.
+    EXPECT_EQ(program->exitCode(), 1);
+    EXPECT_TRUE(program->readAllStandardError().contains("UnCompress package failed."));
     // Start-up ended before the main window: its first run never wrote the settings.
     EXPECT_FALSE(QFileInfo::exists(dataRoot + "settings.ini"));
     EXPECT_TRUE(QDir(dataRoot + "Widgets").isEmpty());

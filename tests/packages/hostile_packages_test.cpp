@@ -20,14 +20,15 @@ protected:
     }
 
     // Installs `package` and checks the refusal.
-    void ExpectRefused(const QString& package) {
+    void ExpectRefused(const QString& package,
+                       const QString& message = "UnCompress package failed.") {
         const auto before = TreeSnapshot(DataRoot);
         const auto outsideBefore = TreeSnapshot(tmp.path());
         TMessageBoxAnswerer answerer({QMessageBox::Ok});
         QString result = "stale";
         ImportWidgetPackage(package, result);
         EXPECT_EQ(result, "");
-        EXPECT_EQ(answerer.Texts(), QStringList{"UnCompress package failed."});
+        EXPECT_EQ(answerer.Texts(), QStringList{message});
         EXPECT_EQ(TreeSnapshot(DataRoot), before);
         EXPECT_EQ(TreeSnapshot(tmp.path()), outsideBefore);
     }
@@ -83,7 +84,7 @@ TEST_F(HostilePackageTest, SymbolicLinksAreNeverWrittenNorFollowed) {
     for (const QByteArray name :
          {"Widgets/Linked/skin.ini", "Widgets/linked/skin.ini", "Widgets/Nemo/victim.ini"}) {
         SCOPED_TRACE(name.toStdString());
-        ASSERT_TRUE(WriteZip(package, {{"Widgets/Fine/skin.ini", kSkin}, {name, "evil"}}));
+        ASSERT_TRUE(WriteZip(package, {{name, "evil"}}));
         ExpectRefused(package);
     }
     EXPECT_TRUE(QDir(outside).isEmpty());
@@ -169,9 +170,9 @@ TEST_F(HostilePackageTest, DamagedArchivesAndOtherFilesAreRefused) {
 
 TEST_F(HostilePackageTest, FileWhereAFolderIsIsRefused) {
     const QString package = tmp.filePath("kind.fwwp");
-    // The installed fish folder as a file, and one path as both file and folder.
-    ASSERT_TRUE(WriteZip(package, {{"Widgets/Fine/skin.ini", kSkin}, {"Widgets/Nemo", "x"}}));
-    ExpectRefused(package);
+    // A fish folder as a file, and one path as both file and folder.
+    ASSERT_TRUE(WriteZip(package, {{"Widgets/Nemo", "x"}}));
+    ExpectRefused(package, "This package holds files outside its fish or theme folders.");
     ASSERT_TRUE(WriteZip(package, {{"Widgets/Fine/skin.ini", kSkin},
                                    {"Widgets/Fine/pictures", "x"},
                                    {"Widgets/Fine/pictures/right.png", "y"}}));
@@ -181,12 +182,11 @@ TEST_F(HostilePackageTest, FileWhereAFolderIsIsRefused) {
 TEST_F(HostilePackageTest, MoveFailingMidwayPutsEverythingBack) {
     // The last entry's folders nest deeper than a path may be long: its staged copy is
     // fine, creating its folders in place fails after the other files were moved.
-    QByteArray deep = "Widgets/Deep";
-    for (int i = 0; i < 20; ++i) deep += "/" + QByteArray(250, char('a' + i));
     const QString package = tmp.filePath("deep.fwwp");
+    QByteArray deep = "Widgets/Nemo/Deep";
+    for (int i = 0; i < 20; ++i) deep += "/" + QByteArray(250, char('a' + i));
     ASSERT_TRUE(WriteZip(package, {{"Widgets/Nemo/skin.ini", kSkin},
                                    {"Widgets/Nemo/new.png", "new"},
-                                   {"Widgets/Fine/skin.ini", kSkin},
                                    {deep + "/x.png", "x"}}));
     const auto before = TreeSnapshot(DataRoot);
     TMessageBoxAnswerer answerer({QMessageBox::Ok, QMessageBox::Ok});

@@ -121,8 +121,8 @@ TEST_F(PackTest, NamesAreValidUniqueAndUnknownForBlank) {
     EXPECT_EQ(result, out + "/unknown.fwwp");
 
     // Characters a file name cannot hold are dropped from the package name.
-    MakeFish("Fish: Blue?");
-    PackWidget("Fish: Blue?", result);
+    MakeFish("Fish* Blue?");
+    PackWidget("Fish* Blue?", result);
     EXPECT_EQ(result, PackagedDir + "Fish_Blue.fwwp");
 }
 
@@ -194,22 +194,104 @@ TEST_F(InstallTest, ReplacingAnInstalledFishAsksOnceAndCancelWritesNothing) {
     }
 }
 
-TEST_F(InstallTest, ThemePackageReplacesItsInstalledFishWithoutAsking) {
+TEST_F(InstallTest, EveryInstalledFolderOfAThemePackageIsAskedAboutOnce) {
     MakeFish("Nemo", 1);
     MakeFish("Dory", 2);
     MakeTheme("Reef", kReefDocument);
     QString package;
     PackTheme("Reef", package);
     const auto nemo = FilesOf(WidgetsDir + "Nemo");
-    ASSERT_TRUE(QDir(ThemesDir + "Reef").removeRecursively());
+    ASSERT_TRUE(QDir(WidgetsDir + "Dory").removeRecursively());
     ASSERT_TRUE(WriteBytes(WidgetsDir + "Nemo/skin.ini", "edited"));
+    const QString askTheme = "Replace Theme?\r\n \"" + ThemesDir + "Reef/theme.fwkt\"";
+    const QString askNemo = "Replace Widget?\r\n \"" + WidgetsDir + "Nemo/skin.ini\"";
 
-    TMessageBoxAnswerer answerer;
+    // Declining the fish declines the whole package.
+    {
+        const auto before = TreeSnapshot(DataRoot);
+        TMessageBoxAnswerer answerer({QMessageBox::Ok, QMessageBox::Cancel});
+        QString result;
+        ImportThemePackage(package, result);
+        EXPECT_EQ(result, "false");
+        EXPECT_EQ(answerer.Texts(), (QStringList{askTheme, askNemo}));
+        EXPECT_EQ(TreeSnapshot(DataRoot), before);
+    }
+    // The theme gone, only its installed fish is asked about; Dory comes back unasked.
+    ASSERT_TRUE(QDir(ThemesDir + "Reef").removeRecursively());
+    TMessageBoxAnswerer answerer({QMessageBox::Ok});
     QString result;
     ImportThemePackage(package, result);
     EXPECT_EQ(result, ThemesDir + "Reef/theme.fwkt");
-    EXPECT_TRUE(answerer.shown.empty());
+    EXPECT_EQ(answerer.Texts(), QStringList{askNemo});
     EXPECT_EQ(FilesOf(WidgetsDir + "Nemo"), nemo);
+    EXPECT_TRUE(QFileInfo::exists(WidgetsDir + "Dory/skin.ini"));
+}
+
+// What a package may hold: one folder of its kind (a theme may bring fish), nothing beside.
+// Refused packages change nothing; accepted ones install their markers under the spelling
+// the program looks up.
+TEST_F(InstallTest, PackagesHoldOnlyTheirOwnFolders) {
+    MakeFish("Nemo", 1);
+    MakeTheme("Reef", kReefDocument);
+    const QByteArray skin = "[skin]\nname=x\n";
+    const QByteArray doc = R"({"info":{"name":"x"},"wdgs":[]})";
+    const QString refused = "This package holds files outside its fish or theme folders.";
+    struct Case {
+        const char* what;
+        bool theme;
+        std::vector<TZipSpec> entries;
+        QString installedMarker;  // empty: refused
+    };
+    const std::vector<Case> cases = {
+        {"settings", false, {{"Widgets/Fine/skin.ini", skin}, {"settings.ini", "[Root]\n"}}, ""},
+        {"another theme's document",
+         false,
+         {{"Widgets/Fine/skin.ini", skin}, {"Themes/Reef/theme.fwkt", doc}},
+         ""},
+        {"two fish", false, {{"Widgets/Fine/skin.ini", skin}, {"Widgets/Nemo/right.png", "x"}}, ""},
+        {"file beside the fish folders",
+         false,
+         {{"Widgets/Fine/skin.ini", skin}, {"Widgets/readme.txt", "x"}},
+         ""},
+        {"no fish folder", false, {{"Widgets/", ""}}, ""},
+        {"other top folder", false, {{"Other/Fine/skin.ini", skin}}, ""},
+        {"name the program cannot use", false, {{"Widgets/a:b/skin.ini", skin}}, ""},
+        {"two themes",
+         true,
+         {{"Themes/New/theme.fwkt", doc}, {"Themes/Other/theme.fwkt", doc}},
+         ""},
+        {"theme package without a theme", true, {{"Widgets/Fine/skin.ini", skin}}, ""},
+        {"marker spelt otherwise",
+         false,
+         {{"WIDGETS/Fine/", ""}, {"WIDGETS/Fine/SKIN.INI", skin}},
+         WidgetsDir + "Fine/skin.ini"},
+        {"theme with its fish",
+         true,
+         {{"themes/New/Theme.FWKT", doc}, {"Widgets/Fine/skin.ini", skin}},
+         ThemesDir + "New/theme.fwkt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString package = tmp.filePath(c.theme ? "p.fwtp" : "p.fwwp");
+        ASSERT_TRUE(WriteZip(package, c.entries));
+        const auto before = TreeSnapshot(DataRoot);
+        TMessageBoxAnswerer answerer({QMessageBox::Ok});
+        QString result = "stale";
+        const QString failure =
+            c.theme ? ImportThemePackage(package, result) : ImportWidgetPackage(package, result);
+        EXPECT_EQ(result, c.installedMarker);
+        if (c.installedMarker.isEmpty()) {
+            EXPECT_EQ(failure, refused);
+            EXPECT_EQ(answerer.Texts(), QStringList{refused});
+            EXPECT_EQ(TreeSnapshot(DataRoot), before);
+        } else {
+            EXPECT_EQ(failure, "");
+            EXPECT_TRUE(answerer.shown.empty());
+            EXPECT_TRUE(QFileInfo::exists(c.installedMarker));
+            ASSERT_TRUE(QDir(WidgetsDir + "Fine").removeRecursively());
+            QDir(ThemesDir + "New").removeRecursively();
+        }
+    }
 }
 
 TEST_F(InstallTest, EntriesLandOnExistingFoldersWhateverTheirLetterCase) {
@@ -234,12 +316,16 @@ TEST_F(InstallTest, CommandLinePackageLeavesTheCommandForTheMainWindow) {
     MakeFish("Nemo");
     MakeFish("Dory");
     MakeTheme("Reef", kReefDocument);
-    QString fishPackage, themePackage;
+    MakeFish("Wanda");
+    QString fishPackage, themePackage, wandaPackage;
     PackWidget("Nemo", fishPackage);
+    PackWidget("Wanda", wandaPackage);
     PackTheme("Reef", themePackage);
     const QString upperCase = tmp.filePath("REEF.FWTP");
     ASSERT_TRUE(QFile::copy(themePackage, upperCase));
     const QString noMarker = tmp.filePath("nomarker.fwwp");
+    const QString otherFiles = tmp.filePath("other.fwwp");
+    ASSERT_TRUE(WriteZip(otherFiles, {{"settings.ini", "[Root]\n"}}));
     ASSERT_TRUE(WriteZip(noMarker, {{"Widgets/Loose/readme.txt", "no skin"}}));
     const QString notZip = tmp.filePath("broken.fwwp");
     ASSERT_TRUE(WriteBytes(notZip, "this is not a zip archive"));
@@ -249,26 +335,29 @@ TEST_F(InstallTest, CommandLinePackageLeavesTheCommandForTheMainWindow) {
     UseDataRoot(tmp.filePath("fresh") + "/");
     struct Case {
         QString file;
-        bool goesOn;
+        std::optional<int> end;  // nothing: start-up goes on
         TCmdData command;
         QStringList messages;
     };
     const std::vector<Case> cases = {
-        {"", true, {}, {}},
-        {tmp.filePath("missing.fwwp"), true, {}, {}},
-        {other, true, {}, {}},
-        {fishPackage, true, {"openwidgetfolder", "Nemo"}, {}},
-        {upperCase, true, {"openthemefolder", "Reef"}, {}},
-        // Installed already: the user declines, start-up goes on without a command.
-        {fishPackage, true, {}, {"Replace Widget?\r\n \"" + WidgetsDir + "Nemo/skin.ini\""}},
-        {noMarker, false, {}, {}},
-        {notZip, false, {}, {"UnCompress package failed."}},
+        {"", {}, {}, {}},
+        {tmp.filePath("missing.fwwp"), {}, {}, {}},
+        {other, {}, {}, {}},
+        {upperCase, {}, {"openthemefolder", "Reef"}, {}},
+        {wandaPackage, {}, {"openwidgetfolder", "Wanda"}, {}},
+        // Installed already: the user declines, start-up goes on without a command; for
+        // the theme the first of its questions is declined.
+        {fishPackage, {}, {}, {"Replace Widget?\r\n \"" + WidgetsDir + "Nemo/skin.ini\""}},
+        {upperCase, {}, {}, {"Replace Theme?\r\n \"" + ThemesDir + "Reef/theme.fwkt\""}},
+        {noMarker, 0, {}, {}},
+        {notZip, 1, {}, {"UnCompress package failed."}},
+        {otherFiles, 1, {}, {"This package holds files outside its fish or theme folders."}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file.toStdString());
         PendingCmd = {};
         TMessageBoxAnswerer answerer({QMessageBox::Cancel});
-        EXPECT_EQ(OpenPackageFile(c.file), c.goesOn);
+        EXPECT_EQ(OpenPackageFile(c.file), c.end);
         EXPECT_EQ(PendingCmd.cmd, c.command.cmd);
         EXPECT_EQ(PendingCmd.param, c.command.param);
         EXPECT_EQ(answerer.Texts(), c.messages);
