@@ -141,7 +141,8 @@ QListWidgetItem* TfrmAddFish::AddItem(const TWidgetInfo& entry) {
 
 std::optional<TWidgetInfo> TfrmAddFish::TileEntry(const QListWidgetItem* tile) {
     if (!tile) return std::nullopt;
-    const TJsonDocument json = TJsonDocument::parse(tile->data(TagRole).toString().toStdString(), nullptr, false);
+    const TJsonDocument json =
+        TJsonDocument::parse(tile->data(TagRole).toString().toStdString(), nullptr, false);
     if (!json.is_object()) return std::nullopt;
     return WidgetInfoFromJson(json);
 }
@@ -165,7 +166,7 @@ void TfrmAddFish::btdelClick() {
     // A blank or odd folder name would name WidgetsDir itself (or a folder beside it).
     if (!entry || !IsSafeFolderName(entry->folder)) return;
     DialogHooks().CloseWidgetFolder(entry->folder);
-    QDir(GetWidgetDir(entry->folder)).removeRecursively();
+    RemoveFolderOrLink(GetWidgetDir(entry->folder));  // a linked fish: the link only
     UpdateList();
 }
 

@@ -1,6 +1,7 @@
 #include "support/Paths.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <random>
 
@@ -53,6 +54,19 @@ bool DirectoryExists(const QString& path) {
 
 bool FileExists(const QString& path) {
     return !path.isEmpty() && QFileInfo(path).isFile();
+}
+
+bool IsSymbolicLink(const QString& path) {
+    // With a trailing separator the link would be followed before it is looked at.
+    const QString bare = ExcludeTrailingPathDelimiter(path);
+    return !bare.isEmpty() && QFileInfo(bare).isSymLink();
+}
+
+bool RemoveFolderOrLink(const QString& path) {
+    const QString bare = ExcludeTrailingPathDelimiter(path);
+    if (bare.isEmpty()) return false;
+    if (IsSymbolicLink(bare)) return QFile::remove(bare);
+    return QDir(bare).removeRecursively();
 }
 
 void ListSubFolders(const QString& folder, QStringList& list, const QString& requiredFile,

@@ -20,6 +20,11 @@ QString IncludeTrailingPathDelimiter(const QString& path);
 QString ExcludeTrailingPathDelimiter(const QString& path);
 bool DirectoryExists(const QString& path);
 bool FileExists(const QString& path);
+// True when `path` itself (a trailing separator ignored) is a symbolic link.
+bool IsSymbolicLink(const QString& path);
+// Removes an installed folder: a symbolic link only as the link, never what it points at;
+// a real folder with everything in it (links inside removed, not followed).
+bool RemoveFolderOrLink(const QString& path);
 
 // Appends the entries of `folder` (in the file system's order); with `requiredFile`, only
 // folders holding that file. Full paths end with PathDelim.

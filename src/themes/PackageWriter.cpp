@@ -80,6 +80,7 @@ void ZipPaths(const QString& zipFile, const QStringList& paths, const QString& b
 
     QStringList temporaryCopies;  // read when the archive is closed, removed afterwards
     for (const QString& path : paths) {
+        if (IsSymbolicLink(path)) continue;  // a folder given as a link: not its target
         QStringList files;
         const QFileInfo info(path);
         if (info.isDir())

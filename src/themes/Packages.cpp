@@ -48,7 +48,8 @@ void PackWidget(const QString& folder, QString& path) {
     path.clear();
     if (folder.trimmed().isEmpty()) return;
     const QString dir = WidgetsDir + folder;
-    if (!IsPlainFolderName(folder) || !DirectoryExists(dir)) {
+    // Nothing is packed through a link: it would carry whatever the link points at.
+    if (!IsPlainFolderName(folder) || !DirectoryExists(dir) || IsSymbolicLink(dir)) {
         ShowMsgBox(TranslateText(QStringLiteral("Folder not Exists")) + QLatin1Char(' ') +
                        Quoted(dir) + QLatin1Char('.'),
                    0);
@@ -64,7 +65,7 @@ void PackTheme(const QString& theme, QString& path) {
     if (theme.trimmed().isEmpty()) return;
     const QString dir = ThemesDir + theme + PathDelim;
     const QString doc = dir + QStringLiteral("theme.fwkt");
-    if (!IsPlainFolderName(theme) || !DirectoryExists(dir)) {
+    if (!IsPlainFolderName(theme) || !DirectoryExists(dir) || IsSymbolicLink(dir)) {
         ShowMsgBox(
             TranslateText(QStringLiteral("Folder not Exists")) + QLatin1Char(' ') + Quoted(dir), 0);
         return;
@@ -85,7 +86,9 @@ void PackTheme(const QString& theme, QString& path) {
             const auto folderValue = element.find("folder");
             if (folderValue == element.end() || !folderValue->is_string()) continue;
             const QString folder = QString::fromStdString(folderValue->get<std::string>());
-            if (!IsPlainFolderName(folder) || !DirectoryExists(WidgetsDir + folder)) continue;
+            if (!IsPlainFolderName(folder) || !DirectoryExists(WidgetsDir + folder) ||
+                IsSymbolicLink(WidgetsDir + folder))
+                continue;
             const QString fishDir = WidgetsDir + folder + PathDelim;
             if (!fishFolders.contains(fishDir)) fishFolders << fishDir;
         }
@@ -103,7 +106,8 @@ void BuildPackage(const QString& root, const QString& sourceParent, const QStrin
     const QString parent = IncludeTrailingPathDelimiter(sourceParent);
     const QString output = IncludeTrailingPathDelimiter(outputFolder);
     const QString source = parent + packageName + PathDelim;
-    if (!IsPlainFolderName(packageName) || !DirectoryExists(source)) return;
+    if (!IsPlainFolderName(packageName) || !DirectoryExists(source) || IsSymbolicLink(source))
+        return;
     if (!DirectoryExists(output) && !QDir().mkpath(output)) return;
 
     QString fileName = packageName;

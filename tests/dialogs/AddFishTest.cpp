@@ -1,5 +1,6 @@
 // The Add Fish dialog on fixture fish: tiles in catalogue order, add, remove, pack, download.
 #include <QPushButton>
+#include <QTemporaryDir>
 
 #include "DialogsTestSupport.h"
 #include "dialogs/FrmAddFish.h"
@@ -116,6 +117,25 @@ TEST_F(AddFishTest, ATileWhoseFolderNamesNoSingleFishNeverDeletesAnything) {
         EXPECT_TRUE(QFileInfo::exists(ThemesDir)) << folder;
     }
     EXPECT_TRUE(ClosedKinds.isEmpty());
+}
+
+TEST_F(AddFishTest, RemovingALinkedFishRemovesTheLinkOnly) {
+    InstallThreeFish();
+    // A fish kept elsewhere and linked in, with a file of the user's beside it.
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(QDir().mkpath(elsewhere.filePath("Shark")));
+    ASSERT_TRUE(QFile::copy(WidgetsDir + "nemo/skin.ini", elsewhere.filePath("Shark/skin.ini")));
+    ASSERT_TRUE(QFile::link(elsewhere.filePath("Shark"), WidgetsDir + "shark"));
+    TfrmAddFish* dialog = Open();
+    for (int row = 0; row < dialog->lboxAddWdg->count(); ++row)
+        if (const auto entry = TfrmAddFish::TileEntry(dialog->lboxAddWdg->item(row));
+            entry && entry->folder == "shark")
+            dialog->lboxAddWdg->setCurrentRow(row);
+    ASSERT_EQ(TfrmAddFish::TileEntry(dialog->lboxAddWdg->currentItem())->folder, "shark");
+    Answer = true;
+    dialog->btdelClick();
+    EXPECT_FALSE(QFileInfo(WidgetsDir + "shark").isSymLink());
+    EXPECT_TRUE(QFileInfo::exists(elsewhere.filePath("Shark/skin.ini")));
 }
 
 TEST_F(AddFishTest, PackWritesAFishPackageAndDownloadOpensThePage) {

@@ -2,6 +2,7 @@
 // replace question and the command-line entry point.
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 
 #include "PackagesTestSupport.h"
 #include "themes/PackageInstaller.h"
@@ -124,6 +125,33 @@ TEST_F(PackTest, NamesAreValidUniqueAndUnknownForBlank) {
     MakeFish("Fish* Blue?");
     PackWidget("Fish* Blue?", result);
     EXPECT_EQ(result, PackagedDir + "Fish_Blue.fwwp");
+}
+
+TEST_F(PackTest, NothingIsPackedThroughALink) {
+    // A fish and a theme folder that are links to private files, and a theme naming a
+    // linked fish: the links' targets never get into a package.
+    QTemporaryDir secrets;
+    ASSERT_TRUE(WriteBytes(secrets.filePath("id_rsa"), "private key"));
+    ASSERT_TRUE(WriteBytes(secrets.filePath("theme.fwkt"), kReefDocument));
+    ASSERT_TRUE(QFile::link(secrets.path(), WidgetsDir + "Nemo"));
+    ASSERT_TRUE(QFile::link(secrets.path(), ThemesDir + "Linked"));
+    MakeFish("Dory");
+    MakeTheme("Reef", kReefDocument);  // names Nemo and Dory
+
+    TMessageBoxAnswerer answerer({QMessageBox::Ok, QMessageBox::Ok});
+    QString fish, theme, reef;
+    PackWidget("Nemo", fish);
+    PackTheme("Linked", theme);
+    EXPECT_EQ(fish, "");
+    EXPECT_EQ(theme, "");
+    EXPECT_EQ(answerer.shown.size(), 2u);  // "Folder not Exists" for each
+    PackTheme("Reef", reef);
+    ASSERT_FALSE(reef.isEmpty());
+    for (const QString& name : ZipEntryNames(reef))
+        EXPECT_FALSE(name.contains("Nemo")) << name.toStdString();
+    for (const QString& package : QDir(PackagedDir).entryList(QDir::Files))
+        EXPECT_FALSE(ReadBytes(PackagedDir + package).contains("private key"))
+            << package.toStdString();
 }
 
 TEST_F(PackTest, MissingSourcesAreReportedAndUnparsableDocumentsSilentlyIgnored) {
