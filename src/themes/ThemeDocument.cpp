@@ -105,8 +105,9 @@ std::optional<TJsonDocument> ParseJsonDocument(const std::string& text) {
     bool tooDeep = false;
     const TJsonDocument::parser_callback_t depthCheck =
         [&tooDeep](int depth, TJsonDocument::parse_event_t event, TJsonDocument&) {
-            if (depth > MaxDocumentDepth && (event == TJsonDocument::parse_event_t::object_start ||
-                                             event == TJsonDocument::parse_event_t::array_start))
+            // `depth` counts from 0 at the outermost value
+            if (depth >= MaxDocumentDepth && (event == TJsonDocument::parse_event_t::object_start ||
+                                              event == TJsonDocument::parse_event_t::array_start))
                 tooDeep = true;
             return !tooDeep;
         };

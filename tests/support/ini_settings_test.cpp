@@ -64,6 +64,32 @@ TEST(IniDocument, ParseRules) {
     }
 }
 
+// Files from anyone: many sections are read in linear time; files over 1 MiB are not read.
+TEST(IniDocument, LargeFilesLoadOrAreNotRead) {
+    QTemporaryDir tmp;
+    const QString path = tmp.filePath("settings.ini");
+    QByteArray sections;
+    for (int i = 0; i < 40000; ++i)
+        sections += "[s" + QByteArray::number(i) + "]\nk=" + QByteArray::number(i) + "\n";
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        bool loads;
+    };
+    const std::vector<Case> cases = {
+        {"40 000 sections", sections, true},
+        {"over 1 MiB", sections + "[Root]\n" + QByteArray(1024 * 1024, ';'), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteFile(path, c.bytes);
+        TIniDocument ini;
+        EXPECT_EQ(ini.LoadFromFile(path), c.loads);
+        EXPECT_EQ(ini.ReadString("S39999", "K", "none"), c.loads ? "39999" : "none");
+        EXPECT_EQ(ini.Sections().size(), c.loads ? 40000 : 0);
+    }
+}
+
 TEST(IniDocument, WritesSectionsInOrderWithBlankLineAfterEach) {
     TIniDocument doc;
     doc.WriteString(QStringLiteral("Root"), QStringLiteral("A"), QStringLiteral("1"));

@@ -1,5 +1,6 @@
 // The theme document read into fish and the desktop written back into it.
 #include <QStringEncoder>
+#include <QTemporaryDir>
 
 #include <sys/resource.h>
 #include <csignal>
@@ -403,3 +404,47 @@ TEST_F(ThemeTest, WritingOntoAFolderFailsAndLeavesIt) {
 }
 
 }  // namespace
+
+// Documents from anyone: what is read in linear time, and what is too big or too deep to be
+// read at all (treated like a malformed document).
+TEST(ThemeDocumentLimits, LargeDocumentsLoadOrAreRefusedAsMalformed) {
+    QTemporaryDir tmp;
+    const auto fishList = [](int count) {
+        std::string text = R"({"info":{"name":"Big"},"wdgs":[)";
+        for (int i = 0; i < count; ++i) text += std::string(i ? "," : "") + R"({"folder":"a"})";
+        return text + "]}";
+    };
+    const auto manyKeys = [](int count) {
+        std::string text = R"({"info":{)";
+        for (int i = 0; i < count; ++i) text += (i ? ",\"k" : "\"k") + std::to_string(i) + "\":0";
+        return text + R"(},"wdgs":[]})";
+    };
+    const auto nested = [](int depth) {
+        return R"({"info":{},"wdgs":[)" + std::string(depth - 2, '[') +
+               std::string(depth - 2, ']') + "]}";
+    };
+    struct Case {
+        const char* what;
+        std::string text;
+        bool loads;
+    };
+    const std::vector<Case> cases = {
+        // an ordered object searched every member for each new key: hours for such documents
+        {"70 000 keys in one object", manyKeys(70000), true},
+        {"over 1 MiB", manyKeys(100000), false},
+        {"10 000 fish", fishList(10000), true},
+        {"10 001 fish", fishList(10001), false},
+        {"64 levels", nested(64), true},
+        {"65 levels", nested(65), false},
+        {"half a million levels", nested(500000), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = tmp.filePath("theme.fwkt");
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(c.text.data(), qint64(c.text.size()));
+        file.close();
+        EXPECT_EQ(ReadJsonDocument(path).has_value(), c.loads);
+    }
+}
