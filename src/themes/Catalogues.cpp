@@ -70,9 +70,15 @@ double ModifiedDays(const QString& path) {
     return DateTimeToDays(QFileInfo(path).lastModified());
 }
 
+// Only folders whose names the program can use: a name the dialogs could list but not
+// switch to nor delete ("a:b") is not offered.
 QStringList ListedFolders(const QString& dir, const char* requiredFile) {
     QStringList folders;
     if (!dir.isEmpty()) ListSubFolders(dir, folders, QLatin1String(requiredFile), true);
+    folders.removeIf([](const QString& path) {
+        const QString bare = ExcludeTrailingPathDelimiter(path);
+        return !IsSafeFolderName(bare.mid(bare.lastIndexOf(PathDelim) + 1));
+    });
     return folders;
 }
 

@@ -105,6 +105,8 @@ TEST_F(CataloguesTest, ThemesAreListedWithTheirRealFolderAndNameFallbacks) {
     MakeTheme(QStringLiteral("Broken"), R"({"info":{"name":"Half)", At(12));
     QDir().mkpath(ThemesDir + QStringLiteral("OnlyWall"));
     WriteText(ThemesDir + QStringLiteral("OnlyWall/wall.jpg"), "jpeg");
+    // a name the dialog could neither switch to nor delete is not offered
+    MakeTheme(QStringLiteral("a:b"), R"({"info":{"name":"Colon"}})", At(13));
 
     LoadThemeList();
     const QList<TFWKThemeInfo> list = ThemeCatalogueSnapshot();
