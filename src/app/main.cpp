@@ -12,7 +12,9 @@
 #include "controls/XTimer.h"
 #include "platform/Platform.h"
 #include "support/LanguageTable.h"
+#include "support/MsgBox.h"
 #include "support/Paths.h"
+#include "themes/PackageInstaller.h"
 #include "themes/Packages.h"
 
 namespace {
@@ -80,6 +82,14 @@ int main(int argc, char** argv) {
     if (alreadyRunning && firstArg != QLatin1String("reload")) {
         platform::CloseNamedMutex(instance);
         return 0;
+    }
+
+    // An install a crash interrupted while moving its files into place is finished first.
+    if (RecoverInterruptedInstalls(DataRoot) > 0) {
+        const QString done =
+            TranslateText(QStringLiteral("An interrupted package installation was finished."));
+        std::fprintf(stderr, "finnwick: %s\n", done.toLocal8Bit().constData());
+        ShowMsgBox(done, 0);
     }
 
     // A new user's first start shows the bundled Default theme with its fish.

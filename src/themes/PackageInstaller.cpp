@@ -25,6 +25,11 @@
 #include "themes/ThemeDocument.h"
 #include "widgets/FishFolder.h"
 
+namespace {
+constexpr const char* kStagingPrefix = ".staging-";
+constexpr const char* kJournalName = "journal";
+}  // namespace
+
 TPackageLimits& PackageLimits() {
     static TPackageLimits limits;
     return limits;
@@ -239,8 +244,9 @@ bool UnpackEntry(zip_t* archive, const TPackageEntry& entry, const QString& stag
 // links (or copies) in the staging folder until the whole package is in place.
 class TPlacement {
 public:
-    TPlacement(QString root, QString stagingFolder)
-        : FRoot(std::move(root)), FStaging(std::move(stagingFolder)) {}
+    // Without backups (finishing an interrupted install) nothing can be rolled back.
+    TPlacement(QString root, QString stagingFolder, bool keepBackups = true)
+        : FRoot(std::move(root)), FStaging(std::move(stagingFolder)), FKeepBackups(keepBackups) {}
 
     // Creates `folder` and any missing folder between the root and it.
     bool EnsureFolder(const QString& folder) {
@@ -255,10 +261,22 @@ public:
         return true;
     }
 
+    // Written before the first move: what a start after a crash finishes (staged file name,
+    // tab, target), so that a crash half-way never leaves a fish or theme half replaced.
+    bool WriteJournal(const std::vector<std::pair<QString, QString>>& moves) {
+        QFile journal(FStaging + QLatin1String(kJournalName));
+        if (!journal.open(QIODevice::WriteOnly | QIODevice::NewOnly)) return false;
+        QByteArray text;
+        for (const auto& [staged, target] : moves)
+            text += staged.toUtf8() + '\t' + target.toUtf8() + '\n';
+        return journal.write(text) == text.size() && journal.flush() &&
+               ::fsync(journal.handle()) == 0;
+    }
+
     bool Place(const QString& staged, const QString& target) {
         if (!EnsureFolder(target.left(target.lastIndexOf(QLatin1Char('/'))))) return false;
         QString backup;
-        if (NodeKind(target) == TNodeKind::File) {
+        if (FKeepBackups && NodeKind(target) == TNodeKind::File) {
             backup = FStaging + QStringLiteral("replaced-") + QString::number(FSteps.size());
             if (::link(Native(target).constData(), Native(backup).constData()) != 0 &&
                 !QFile::copy(target, backup))
@@ -291,6 +309,7 @@ private:
         QString backup;  // empty when the target was new
     };
     QString FRoot, FStaging;
+    bool FKeepBackups;
     std::vector<TStep> FSteps;
     QStringList FCreatedFolders;
 };
@@ -397,7 +416,7 @@ TInstallOutcome InstallPackage(const QString& root, const QString& file, TPackag
     }
 
     if (!QDir().mkpath(root)) return TInstallOutcome::Failed;
-    QTemporaryDir staging(root + QStringLiteral(".staging-XXXXXX"));
+    QTemporaryDir staging(root + QLatin1String(kStagingPrefix) + QStringLiteral("XXXXXX"));
     if (!staging.isValid()) return TInstallOutcome::Failed;
     const QString stagingFolder = IncludeTrailingPathDelimiter(staging.path());
 
@@ -413,6 +432,11 @@ TInstallOutcome InstallPackage(const QString& root, const QString& file, TPackag
     // The disk may have changed while the question was open: map the targets again.
     if (!ResolveTargets(root, entries)) return TInstallOutcome::Failed;
     TPlacement placement(root, stagingFolder);
+    std::vector<std::pair<QString, QString>> moves;
+    for (const TPackageEntry& entry : entries)
+        if (!entry.isFolder && !entry.superseded)
+            moves.emplace_back(QString::number(entry.index), entry.target);
+    if (!placement.WriteJournal(moves)) return TInstallOutcome::Failed;
     for (const TPackageEntry& entry : entries) {
         const bool placed =
             entry.isFolder ? placement.EnsureFolder(entry.target)
@@ -449,4 +473,36 @@ QString ExtractPackage(const QString& root, const QString& file, TPackageKind ki
         ShowMsgBox(failure, 0);
     }
     return failure;
+}
+
+int RecoverInterruptedInstalls(const QString& rootFolder) {
+    const QString root = IncludeTrailingPathDelimiter(rootFolder);
+    int finished = 0;
+    const QStringList leftovers =
+        QDir(root).entryList({QLatin1String(kStagingPrefix) + QLatin1Char('*')},
+                             QDir::Dirs | QDir::Hidden | QDir::NoSymLinks);
+    for (const QString& name : leftovers) {
+        const QString staging = root + name + QLatin1Char('/');
+        QFile journal(staging + QLatin1String(kJournalName));
+        // Without a journal the crash came before the first move: nothing was placed.
+        if (journal.open(QIODevice::ReadOnly)) {
+            TPlacement placement(root, staging, false);
+            bool moved = false;
+            for (const QByteArray& line : journal.readAll().split('\n')) {
+                const qsizetype tab = line.indexOf('\t');
+                if (tab <= 0) continue;
+                const QString staged = QString::fromUtf8(line.left(tab));
+                const QString target = QString::fromUtf8(line.mid(tab + 1));
+                // Only our own kind of line: a plain staged name, a target below the root.
+                if (staged.contains(QLatin1Char('/')) || !target.startsWith(root) ||
+                    !SafePackageEntryPath(target.mid(root.size())) ||
+                    NodeKind(staging + staged) != TNodeKind::File)
+                    continue;  // placed before the crash, or not ours
+                moved = placement.Place(staging + staged, target) || moved;
+            }
+            if (moved) ++finished;
+        }
+        QDir(staging).removeRecursively();
+    }
+    return finished;
 }

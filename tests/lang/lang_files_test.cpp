@@ -41,6 +41,7 @@ const std::vector<std::string> kVocabulary = {
     "Replace Theme?",
     "UnCompress package failed.",
     "This package holds files outside its fish or theme folders.",
+    "An interrupted package installation was finished.",
     "LangName",
     "Common",
     "About",

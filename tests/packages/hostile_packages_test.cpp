@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include "PackagesTestSupport.h"
+#include "themes/PackageInstaller.h"
 
 using namespace packages_test;
 
@@ -197,4 +198,30 @@ TEST_F(HostilePackageTest, MoveFailingMidwayPutsEverythingBack) {
               (QStringList{"Replace Widget?\r\n \"" + WidgetsDir + "Nemo/skin.ini\"",
                            "UnCompress package failed."}));
     EXPECT_EQ(TreeSnapshot(DataRoot), before);
+}
+
+TEST_F(HostilePackageTest, AnInstallInterruptedByACrashIsFinishedAtTheNextStart) {
+    // Left by a crash after the first of two files was moved into place: the second is still
+    // staged. Beside it, a staging folder from before any move, and a journal naming a
+    // target outside the data folder.
+    const QString staging = DataRoot + ".staging-aB3dE9/";
+    ASSERT_TRUE(QDir().mkpath(staging));
+    ASSERT_TRUE(WriteBytes(WidgetsDir + "Nemo/skin.ini", "[skin]\nname=new\n"));
+    ASSERT_TRUE(WriteBytes(staging + "1", "new picture"));
+    ASSERT_TRUE(WriteBytes(staging + "2", "evil"));
+    ASSERT_TRUE(WriteBytes(staging + "journal",
+                           "0\t" + QFile::encodeName(WidgetsDir) + "Nemo/skin.ini\n1\t" +
+                               QFile::encodeName(WidgetsDir) + "Nemo/Deeper/right.png\n2\t" +
+                               QFile::encodeName(outside) + "/evil.txt\n"));
+    const QString early = DataRoot + ".staging-x1y2z3/";
+    ASSERT_TRUE(QDir().mkpath(early));
+    ASSERT_TRUE(WriteBytes(early + "0", "never placed"));
+
+    EXPECT_EQ(RecoverInterruptedInstalls(DataRoot), 1);
+    EXPECT_EQ(ReadBytes(WidgetsDir + "Nemo/skin.ini"), "[skin]\nname=new\n");
+    EXPECT_EQ(ReadBytes(WidgetsDir + "Nemo/Deeper/right.png"), "new picture");
+    EXPECT_TRUE(QDir(outside).isEmpty());
+    EXPECT_EQ(QDir(DataRoot).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              (QStringList{"Themes", "Widgets"}));
+    EXPECT_EQ(RecoverInterruptedInstalls(DataRoot), 0);  // nothing left
 }
