@@ -18,6 +18,7 @@
 #include "controls/ControlHost.h"
 #include "controls/StripCache.h"
 #include "controls/XTimer.h"
+#include "support/IniDocument.h"
 #include "support/Settings.h"
 #include "themes/Catalogues.h"
 #include "themes/ThemeDocument.h"
@@ -164,6 +165,35 @@ void BM_LoadWidgetList500Fish(benchmark::State& state) {
     WidgetsDir = saved;
 }
 BENCHMARK(BM_LoadWidgetList500Fish)->Unit(benchmark::kMillisecond);
+
+// Documents from anyone at the size limit: a theme document of 1 MiB that is one object of
+// many keys, and a settings file of 1 MiB in 40 000 sections; both are read at every start.
+void BM_ReadThemeDocumentOf1MiBKeys(benchmark::State& state) {
+    QTemporaryDir tmp;
+    std::string text = "{\"info\":{";
+    for (int i = 0; text.size() < 1000 * 1000; ++i)
+        text += (i ? ",\"k" : "\"k") + std::to_string(i) + "\":0";
+    text += "},\"wdgs\":[]}";
+    QFile file(tmp.filePath("theme.fwkt"));
+    if (!file.open(QIODevice::WriteOnly)) return state.SkipWithError("cannot write");
+    file.write(text.data(), qint64(text.size()));
+    file.close();
+    for (auto _ : state)
+        if (!ReadJsonDocument(file.fileName())) state.SkipWithError("not read");
+}
+BENCHMARK(BM_ReadThemeDocumentOf1MiBKeys)->Unit(benchmark::kMillisecond);
+
+void BM_ReadIniOf40000Sections(benchmark::State& state) {
+    QByteArray bytes;
+    for (int i = 0; i < 40000; ++i)
+        bytes += "[s" + QByteArray::number(i) + "]\nk=" + QByteArray::number(i) + "\n";
+    for (auto _ : state) {
+        TIniDocument ini;
+        ini.LoadFromBytes(bytes);
+        benchmark::DoNotOptimize(ini.SectionExists(QStringLiteral("s39999")));
+    }
+}
+BENCHMARK(BM_ReadIniOf40000Sections)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
