@@ -1,5 +1,7 @@
 #include "app/FrmFinnwick.h"
 
+#include <QCloseEvent>
+
 #include <QApplication>
 #include <QCursor>
 #include <QDir>
@@ -254,6 +256,16 @@ void TfrmFinnwick::ReloadOnClick() {
     FThemeSavedForReload = true;
     platform::StartProcess(platform::ExecutablePath(), {"reload"});
     ExitOnClick();
+}
+
+void TfrmFinnwick::closeEvent(QCloseEvent* event) {
+    // Exit's own quit closes every window too: then the close is the program's ending.
+    if (isClosing) {
+        event->accept();
+        return;
+    }
+    event->ignore();
+    DoExitApp();
 }
 
 void TfrmFinnwick::DoExitApp() {

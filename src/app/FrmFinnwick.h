@@ -64,6 +64,10 @@ public:
 
 protected:
     void FormShow() override;
+    // A close request from the window manager (or a pager, or a session tool) ends the
+    // program as Exit does, theme saved; merely hiding the window would leave a process
+    // running with nothing on screen but its tray icon.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void InitVars();

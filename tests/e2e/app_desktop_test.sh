@@ -1,6 +1,6 @@
 #!/bin/bash
 # End-to-end checks of the whole program on a virtual desktop, one scenario per run:
-#   app_desktop_test.sh stacking|passthrough|fishmove|compositor_at_start|tray|dblclick|covered|reload|sigterm
+#   app_desktop_test.sh stacking|passthrough|fishmove|compositor_at_start|tray|dblclick|covered|reload|sigterm|close
 # FW_PROGRAM names the finnwick program, FW_PROBE the x11_layer_probe program. Each scenario
 # starts its own desktop (harness.sh), writes the settings and a small theme into a private
 # data folder, runs the program without any input but xdotool's, and stops all of it.
@@ -459,7 +459,26 @@ case_sigterm() {
     check "SIGTERM saved the fish's current place" '[ -n "$places" ] && [ "$places" != "$FISH_X,$FISH_Y" ]'
 }
 
-cases="stacking|passthrough|fishmove|compositor_at_start|tray|dblclick|covered|reload|sigterm"
+case_close() {
+    harness_start 1280x800x24 picom || return 1
+    setup_data
+    start_app || return 1
+    sleep 1.5
+    local win
+    win=$("$FW_PROBE" stack | sed -n 's/.*client=\(0x[0-9a-f]*\) class=Finnwick.*/\1/p' | head -n 1)
+    check "the aquarium's window found (${win:-none})" '[ -n "$win" ]'
+    "$FW_PROBE" close "$win"
+    check "a close request from the window manager ends the program" 'until_true 10 "exited $APP_PID"'
+    wait $APP_PID
+    local rc=$?
+    check "exit status 0 (was $rc)" '[ $rc = 0 ]'
+    local places
+    places=$(fish_places "$THEME")
+    echo "  (fish saved at $places)"
+    check "closing saved the fish's current place" '[ -n "$places" ] && [ "$places" != "$FISH_X,$FISH_Y" ]'
+}
+
+cases="stacking|passthrough|fishmove|compositor_at_start|tray|dblclick|covered|reload|sigterm|close"
 if ! declare -F "case_$1" > /dev/null; then
     echo "usage: $0 $cases"
     exit 2

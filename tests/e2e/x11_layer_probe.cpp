@@ -280,6 +280,24 @@ int main(int argc, char** argv) {
         return found ? 0 : 1;
     }
     if (command == QLatin1String("stack")) return PrintStack();
+    if (command == QLatin1String("close") && args.size() > 2) {
+        // Asks the window manager to close a window, as a pager or a taskbar's Close does.
+        bool ok = false;
+        const WindowId window = args[2].toUInt(&ok, 0);
+        if (!ok) return 2;
+        xcb_client_message_event_t message{};
+        message.response_type = XCB_CLIENT_MESSAGE;
+        message.format = 32;
+        message.window = window;
+        message.type = InternAtom("_NET_CLOSE_WINDOW");
+        message.data.data32[0] = XCB_CURRENT_TIME;
+        message.data.data32[1] = 2;  // from a pager
+        xcb_send_event(Connection(), 0, RootWindow(),
+                       XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                       reinterpret_cast<const char*>(&message));
+        xcb_flush(Connection());
+        return 0;
+    }
     if (command == QLatin1String("active")) {
         const WindowId active = ActiveWindow();
         Say(QStringLiteral("%1 class=%2").arg(Hex(active), WindowClass(active)));
