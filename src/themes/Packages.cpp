@@ -32,12 +32,6 @@ QString Quoted(const QString& text) {
     return QLatin1Char('"') + text + QLatin1Char('"');
 }
 
-// A fish or theme folder name taken from a document or a list must stay one folder below
-// its parent: packing "../x" would carry files from elsewhere under climbing entry names.
-bool IsPlainFolderName(const QString& name) {
-    return IsSafeFolderName(name);
-}
-
 }  // namespace
 
 void SetPackageRevealer(TPackageRevealer revealer) {
@@ -49,7 +43,7 @@ void PackWidget(const QString& folder, QString& path) {
     if (folder.trimmed().isEmpty()) return;
     const QString dir = WidgetsDir + folder;
     // Nothing is packed through a link: it would carry whatever the link points at.
-    if (!IsPlainFolderName(folder) || !DirectoryExists(dir) || IsSymbolicLink(dir)) {
+    if (!IsSafeFolderName(folder) || !DirectoryExists(dir) || IsSymbolicLink(dir)) {
         ShowMsgBox(TranslateText(QStringLiteral("Folder not Exists")) + QLatin1Char(' ') +
                        Quoted(dir) + QLatin1Char('.'),
                    0);
@@ -65,7 +59,7 @@ void PackTheme(const QString& theme, QString& path) {
     if (theme.trimmed().isEmpty()) return;
     const QString dir = ThemesDir + theme + PathDelim;
     const QString doc = dir + QStringLiteral("theme.fwkt");
-    if (!IsPlainFolderName(theme) || !DirectoryExists(dir) || IsSymbolicLink(dir)) {
+    if (!IsSafeFolderName(theme) || !DirectoryExists(dir) || IsSymbolicLink(dir)) {
         ShowMsgBox(
             TranslateText(QStringLiteral("Folder not Exists")) + QLatin1Char(' ') + Quoted(dir), 0);
         return;
@@ -86,7 +80,7 @@ void PackTheme(const QString& theme, QString& path) {
             const auto folderValue = element.find("folder");
             if (folderValue == element.end() || !folderValue->is_string()) continue;
             const QString folder = QString::fromStdString(folderValue->get<std::string>());
-            if (!IsPlainFolderName(folder) || !DirectoryExists(WidgetsDir + folder) ||
+            if (!IsSafeFolderName(folder) || !DirectoryExists(WidgetsDir + folder) ||
                 IsSymbolicLink(WidgetsDir + folder))
                 continue;
             const QString fishDir = WidgetsDir + folder + PathDelim;
@@ -106,7 +100,7 @@ void BuildPackage(const QString& root, const QString& sourceParent, const QStrin
     const QString parent = IncludeTrailingPathDelimiter(sourceParent);
     const QString output = IncludeTrailingPathDelimiter(outputFolder);
     const QString source = parent + packageName + PathDelim;
-    if (!IsPlainFolderName(packageName) || !DirectoryExists(source) || IsSymbolicLink(source))
+    if (!IsSafeFolderName(packageName) || !DirectoryExists(source) || IsSymbolicLink(source))
         return;
     if (!DirectoryExists(output) && !QDir().mkpath(output)) return;
 
