@@ -127,9 +127,16 @@ void TXAnimateImage::SetLoopCount(int value) {
 }
 
 void TXAnimateImage::SetBitmap(const QImage& value) {
+    FMirrored = false;
     FBitmap.Assign(value);
     SetFrameIndex(0);
     RealignIfAutosize();
+    Repaint();
+}
+
+void TXAnimateImage::SetMirrored(bool value) {
+    if (value == FMirrored) return;
+    FMirrored = value;
     Repaint();
 }
 
@@ -153,8 +160,8 @@ bool TXAnimateImage::GetCanAnimate() const {
 }
 
 void TXAnimateImage::FitFrameCountToStrip() {
-    // Frames thinner than a pixel show nothing, and every frame costs work at each turn
-    // (mirroring goes frame by frame): a count from a description file may be anything.
+    // Frames thinner than a pixel show nothing, and FlipBitmap mirrors frame by frame: a count
+    // from a description file may be anything.
     const int extent = FDirection == xdHorz ? FBitmap.Width() : FBitmap.Height();
     const bool standIn = FBitmap.Width() <= 1 && FBitmap.Height() <= 1;
     FFrameCount =
@@ -211,6 +218,7 @@ void TXAnimateImage::ReloadFrames() {
     try {
         const bool playing = Play();
         SetPlay(false);
+        FMirrored = false;
         FBitmap.SetSize(1, 1);
         if (FSrc.isEmpty()) return;
         if (Fstyle == xpsSerial) {
@@ -281,7 +289,16 @@ void TXAnimateImage::Paint(QPainter& painter) {
     if (source.isEmpty()) return;
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
     painter.setOpacity(AbsoluteOpacity());
+    if (!FMirrored) {
+        painter.drawImage(QRectF(0, 0, Width(), Height()), strip, QRectF(source));
+        return;
+    }
+    // Mirrored about the control's middle; the transform is put back by value (save() and
+    // restore() would allocate in every frame).
+    const QTransform world = painter.worldTransform();
+    painter.setWorldTransform(QTransform(-1, 0, 0, 1, Width(), 0) * world);
     painter.drawImage(QRectF(0, 0, Width(), Height()), strip, QRectF(source));
+    painter.setWorldTransform(world);
 }
 
 void TXAnimateImage::AdjustSize() {
@@ -329,7 +346,7 @@ void TXMoveAnimateImage::FlipBitmap(TBitmap& bmp) {
 
 void TXMoveAnimateImage::BeginMoveToLeft() {
     if (FIsFlipRightToLeft && !FBitmap.IsEmpty())
-        FlipBitmap(FBitmap);
+        SetMirrored(!Mirrored());
     else
         SetSrc(FSrcLeft);
 }

@@ -54,6 +54,10 @@ public:
     const TBitmap& Bitmap() const { return FBitmap; }
     // Copies `value` into the strip and shows its first frame.
     void SetBitmap(const QImage& value);
+    // Each frame drawn mirrored left to right (a fish facing the other way); the strip itself
+    // stays as stored. A new strip is drawn as stored.
+    bool Mirrored() const { return FMirrored; }
+    void SetMirrored(bool value);
 
     bool CanAnimate() const { return GetCanAnimate(); }
     bool isRunning() const { return Play(); }
@@ -89,6 +93,7 @@ protected:
     TBitmap FBitmap;  // the frame strip
 
 private:
+    bool FMirrored = false;
     QString FSrc;
     TvxDirection FDirection = xdHorz;
     TXTimer FTimer;
@@ -119,7 +124,9 @@ public:
 
     // Mirrors every frame of `bmp` in place, keeping the frames' order.
     void FlipBitmap(TBitmap& bmp);
-    // Turns the fish to face left (mirroring, or switching to SrcLeft).
+    // Turns the fish to face left (drawing its frames mirrored, or switching to SrcLeft). A
+    // turned fish shares its kind's strip: mirroring while drawing costs a little time per
+    // frame but no second copy of every strip (half the memory of a tank of mixed fish).
     void BeginMoveToLeft();
     // Turns the fish to face right: the strip as stored (SrcRight when set without mirroring).
     void BeginMoveToRight();

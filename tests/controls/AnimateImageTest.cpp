@@ -395,18 +395,45 @@ TEST_P(FlipTest, FlipBitmapMirrorsEachFrameInPlace) {
     EXPECT_EQ(image.Bitmap().Image(), MakeStrip(4, 5, 3));
 }
 
-TEST_P(FlipTest, TurningLeftThenRightRestoresThePictureFromTheFile) {
+// A turn draws the frames mirrored; the strip, shared with the fish of the same kind that
+// still face right, stays as the file holds it.
+TEST_P(FlipTest, TurningLeftDrawsEachFrameMirroredAndRightDrawsTheFile) {
     const QImage original = MakeStrip(4, 5, 3);
-    TXMoveAnimateImage image;
-    image.SetSrc(Save("fish.png", original));
-    image.SetFrameCount(4);
-    image.BeginMoveToLeft();
-    EXPECT_EQ(image.Bitmap().Image().pixelColor(4, 0), QColor(Qt::black));
-    image.BeginMoveToRight();
-    EXPECT_EQ(image.Bitmap().Image(), original);
-    image.BeginMoveToLeft();
-    image.BeginMoveToLeft();  // twice: facing right again
-    EXPECT_EQ(image.Bitmap().Image(), original);
+    TControlHost host;
+    host.resize(20, 20);
+    auto* image = new TXMoveAnimateImage;
+    host.AddControl(image);
+    image->SetSrc(Save("fish.png", original));
+    image->SetFrameCount(4);
+    image->SetBounds(2, 1, 5, 3);
+    image->SetFrameIndex(2);
+    // x of the black column on screen, -1 when it is not where a frame's edge should be
+    const auto blackColumn = [&] {
+        QImage out(20, 20, QImage::Format_ARGB32_Premultiplied);
+        out.fill(Qt::transparent);
+        QPainter painter(&out);
+        host.PaintInto(painter, out.rect());
+        painter.end();
+        for (int x : {2, 6})
+            if (out.pixelColor(x, 2) == QColor(Qt::black) &&
+                out.pixelColor(x == 2 ? 6 : 2, 2) == FrameColor(2) &&
+                out.pixelColor(1, 2).alpha() == 0 && out.pixelColor(7, 2).alpha() == 0)
+                return x;
+        return -1;
+    };
+    EXPECT_EQ(blackColumn(), 2);
+    image->BeginMoveToLeft();
+    EXPECT_TRUE(image->Mirrored());
+    EXPECT_EQ(blackColumn(), 6);
+    EXPECT_EQ(image->Bitmap().Image(), original);
+    image->BeginMoveToRight();
+    EXPECT_EQ(blackColumn(), 2);
+    image->BeginMoveToLeft();
+    image->BeginMoveToLeft();  // twice: facing right again
+    EXPECT_EQ(blackColumn(), 2);
+    image->BeginMoveToLeft();
+    image->SetSrc(Save("other.png", original));  // a new picture is drawn as stored
+    EXPECT_FALSE(image->Mirrored());
 }
 
 // A frame count from a description file may be anything; a turn mirrors frame by frame.

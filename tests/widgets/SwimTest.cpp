@@ -285,15 +285,12 @@ TEST_F(SwimTest, TurningMirrorsOnlyTheFishsOwnPictures) {
     foreign->SetParent(swimmer->Root());
     swimmer->MoveAnimateImageList.emplace_back(foreign);  // tag object not set
 
-    auto facesRight = [](TXMoveAnimateImage* image) {
-        return image->Bitmap().Image().pixelColor(0, 5) == QColor(Qt::black);
-    };
+    auto facesRight = [](TXMoveAnimateImage* image) { return !image->Mirrored(); };
     ASSERT_EQ(swimmer->swim.DirectionText(), QStringLiteral("right"));
     EXPECT_TRUE(facesRight(own));
 
     swimmer->SwimToLeft();
     EXPECT_FALSE(facesRight(own));
-    EXPECT_EQ(own->Bitmap().Image().pixelColor(39, 5), QColor(Qt::black));
     EXPECT_TRUE(facesRight(foreign));
 
     swimmer->SwimToRight();
