@@ -151,6 +151,19 @@ TEST(Paths, FileVersionOfTheProgramAndOfAFileWithoutOne) {
     WriteFile(tmp.filePath("plain"), "no version here");
     EXPECT_EQ(GetFileVersionText(tmp.filePath("plain")), QStringLiteral("1.0.0.0"));
     EXPECT_EQ(GetFileVersionText(tmp.filePath("missing")), QStringLiteral("1.0.0.0"));
+    // The file is read in pieces of 1 MiB: a stamp across the boundary, after a false start.
+    const QByteArray stamp = QByteArrayLiteral(
+        "\x01"
+        "FWK-FILE-VERSION=2.10.300.4\x01");
+    for (int offset : {-40, -18, -5, 0, 7}) {
+        QByteArray bytes = QByteArrayLiteral(
+            "\x01"
+            "FWK-FILE-VERSION=x");
+        bytes += QByteArray((1 << 20) + offset - bytes.size(), '\0') + stamp + QByteArray(100, 'z');
+        WriteFile(tmp.filePath("stamped"), bytes);
+        EXPECT_EQ(GetFileVersionText(tmp.filePath("stamped")), QStringLiteral("2.10.300.4"))
+            << "stamp at 1 MiB " << offset;
+    }
 }
 
 TEST(Paths, RandomBoolIsTrueAboveFifty) {

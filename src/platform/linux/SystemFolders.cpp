@@ -94,20 +94,33 @@ std::string DocumentsFolder() {
 }
 
 std::string FileVersionText(const std::string& path) {
+    // The running program's own stamp is the one compiled in: no need to read the file (with
+    // its debugging sections it can be tens of MiB, read at every start for the tray's tip).
+    if (!path.empty() && path == ExecutablePath()) return FINNWICK_VERSION_TEXT;
     static const QRegularExpression version(
         QStringLiteral(R"(^(\d{1,5})\.(\d{1,5})\.(\d{1,5})\.(\d{1,5})\x01)"));
     QFile f(QString::fromStdString(path));
     if (!f.open(QIODevice::ReadOnly)) return "1.0.0.0";
-    const QByteArray data = f.readAll();
     const QByteArrayView needle(
         "\x01"
         "FWK-FILE-VERSION=");
-    for (qsizetype at = data.indexOf(needle); at >= 0; at = data.indexOf(needle, at + 1)) {
-        const QString tail = QString::fromLatin1(data.mid(at + needle.size(), 32));
-        const auto m = version.match(tail);
-        if (m.hasMatch())
-            return (m.captured(1) + '.' + m.captured(2) + '.' + m.captured(3) + '.' + m.captured(4))
-                .toStdString();
+    // Read in pieces that overlap by a stamp's length, so that reading stops at the stamp
+    // (among the constants, well before the debugging sections).
+    constexpr qsizetype kPiece = 1 << 20, kOverlap = 64;
+    QByteArray data;
+    for (;;) {
+        const QByteArray more = f.read(kPiece);
+        if (more.isEmpty()) break;
+        data = data.right(kOverlap) + more;
+        for (qsizetype at = data.indexOf(needle); at >= 0; at = data.indexOf(needle, at + 1)) {
+            if (at + needle.size() + 32 > data.size() && !f.atEnd()) break;  // in the next piece
+            const QString tail = QString::fromLatin1(data.mid(at + needle.size(), 32));
+            const auto m = version.match(tail);
+            if (m.hasMatch())
+                return (m.captured(1) + '.' + m.captured(2) + '.' + m.captured(3) + '.' +
+                        m.captured(4))
+                    .toStdString();
+        }
     }
     return "1.0.0.0";
 }
