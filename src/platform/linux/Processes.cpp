@@ -1,6 +1,8 @@
 // Starting programs, opening addresses, showing a file in the file manager, trimming memory.
 #include <malloc.h>
 
+#include <algorithm>
+
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDesktopServices>
@@ -38,16 +40,16 @@ bool ShowInFileManager(const std::string& path) {
 }
 
 void TrimWorkingSet(std::size_t) {
-    // A trim walks the whole heap: only when the heap grew by a few MiB since the last one.
-    constexpr std::size_t kGrowthBytes = 4u << 20;
-    static std::size_t heapAfterLastTrim = 0;
-    auto heap = [] {
-        const struct mallinfo2 info = mallinfo2();
-        return info.arena + info.hblkhd;
-    };
-    if (heap() < heapAfterLastTrim + kGrowthBytes) return;
+    // A trim walks the whole heap: only when a MiB or more was freed since the last one (the
+    // free bytes held grew). Pages a trim gave back stay counted as free, so the count after
+    // a trim is the mark; reusing free memory lowers the mark with it.
+    constexpr std::size_t kFreedBytes = 1u << 20;
+    static std::size_t freeAfterLastTrim = 0;
+    const std::size_t freeNow = mallinfo2().fordblks;
+    freeAfterLastTrim = std::min(freeAfterLastTrim, freeNow);
+    if (freeNow < freeAfterLastTrim + kFreedBytes) return;
     malloc_trim(0);
-    heapAfterLastTrim = heap();
+    freeAfterLastTrim = mallinfo2().fordblks;
 }
 
 }  // namespace platform
