@@ -9,6 +9,7 @@
 
 #include "app/AppConfig.h"
 #include "controls/ControlHost.h"
+#include "controls/StripCache.h"
 #include "controls/XAnimateImage.h"
 #include "controls/XTimer.h"
 #include "support/Paths.h"
@@ -179,6 +180,39 @@ void TAquarium::loadTheme(const QString& AThemeName, bool aIsNeedLoadWall) {
     SaveSettings();
 }
 
+namespace {
+
+// The pictures of the kinds in a theme's fish list, each once.
+QStringList ThemePictures(const TJsonDocument& wdgs) {
+    QStringList folders, pictures;
+    for (const TJsonDocument& element : wdgs) {
+        if (!element.is_object()) continue;
+        const QString folder = WidgetInfoFromJson(element).folder;
+        if (folder.trimmed().isEmpty() || folders.contains(folder)) continue;
+        folders << folder;
+        const QString d = FindFishFolder(folder);
+        if (d.isEmpty()) continue;
+        if (const std::optional<QString> src = ResolveInsideFolder(d, ReadFishSkin(d, folder).src))
+            pictures << *src;
+    }
+    return pictures;
+}
+
+}  // namespace
+
+void StartDecodingThemePictures(const QString& themeName) {
+    if (!IsSafeFolderName(themeName) || ThemesDir.isEmpty()) return;
+    const QString file = ThemesDir + themeName + PathDelim + QLatin1String(ThemeDocumentFile);
+    if (!FileExists(file)) return;
+    try {
+        const std::optional<TJsonDocument> doc = ReadJsonDocument(file);
+        if (!doc) return;
+        const auto wdgs = doc->find("wdgs");
+        if (wdgs != doc->end() && wdgs->is_array()) StripCache::StartPreload(ThemePictures(*wdgs));
+    } catch (...) {
+    }
+}
+
 void TAquarium::LoadThemeFish() {
     CurThemeInfo = TFWKThemeInfo();
     try {
@@ -188,6 +222,8 @@ void TAquarium::LoadThemeFish() {
             CurThemeInfo = ThemeInfoFromJson(*info);
         const auto wdgs = doc->find("wdgs");
         if (wdgs == doc->end() || !wdgs->is_array()) return;
+        // decoded together (a few at a time) before the fish are made
+        StripCache::Preload(ThemePictures(*wdgs));
         for (const TJsonDocument& element : *wdgs) {
             if (!element.is_object()) continue;
             const TWidgetInfo wi = WidgetInfoFromJson(element);

@@ -61,3 +61,8 @@ private:
 
 // The one aquarium of the process (set by its constructor, cleared by its destructor).
 extern TAquarium* Aquarium;
+
+// Starts decoding the pictures of the fish in the theme `themeName` on worker threads and
+// returns at once, so that they are ready sooner when the theme loads (the start calls it
+// before it makes its window). Does nothing for a theme without a document.
+void StartDecodingThemePictures(const QString& themeName);

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "app/AppConfig.h"
+#include "app/Aquarium.h"
 #include "app/BundledContent.h"
 #include "app/FrmFinnwick.h"
 #include "app/QuitSignals.h"
@@ -94,6 +95,8 @@ int main(int argc, char** argv) {
 
     // A new user's first start shows the bundled Default theme with its fish.
     InstallBundledContent();
+    // The fish's pictures are decoded while the window is made.
+    StartDecodingThemePictures(ThemeName);
 
     // The shared animation clock exists before any control and goes after every one.
     TAniThreadScope clock;

@@ -5,6 +5,9 @@
 #include <QImageReader>
 
 #include <algorithm>
+#include <atomic>
+#include <memory>
+#include <thread>
 #include <vector>
 
 #include "controls/Bitmap.h"
@@ -43,8 +46,32 @@ QImage Decode(const QString& path) {
     QImage image = reader.read();
     // The header may understate what the decoder made.
     if (image.isNull() || !StripCache::FitsBudget(image.size())) return {};
-    return image.format() == TBitmap::kFormat ? image : image.convertToFormat(TBitmap::kFormat);
+    image.convertTo(TBitmap::kFormat);  // in place where the formats allow
+    return image;
 }
+
+// Pictures being decoded on worker threads. Decoding touches nothing shared: each worker
+// takes the next job until none is left; the cache takes the results on its own thread.
+struct PreloadBatch {
+    struct Job {
+        DecodedEntry entry;
+        QString path;
+    };
+    std::vector<Job> jobs;
+    std::atomic<std::size_t> next{0};
+    std::vector<std::thread> workers;
+
+    void Work() {
+        for (std::size_t i; (i = next++) < jobs.size();) jobs[i].entry.image = Decode(jobs[i].path);
+    }
+    ~PreloadBatch() {  // a batch nobody waited for (the program ends): stop after each picture
+        next = jobs.size();
+        for (std::thread& t : workers)
+            if (t.joinable()) t.join();
+    }
+};
+
+std::unique_ptr<PreloadBatch> gPending;
 
 // An entry is unused when the cache holds the only reference to its pixels.
 void DropUnused() {
@@ -72,6 +99,7 @@ QSize PictureSize(const QString& path) {
 }
 
 QImage Load(const QString& path) {
+    FinishPreload();
     if (!gEnabled) return Decode(path);
     const QFileInfo info(path);
     if (!info.isFile()) return QImage();
@@ -86,6 +114,49 @@ QImage Load(const QString& path) {
     std::erase_if(gDecoded, [&](const DecodedEntry& e) { return e.path == key; });
     gDecoded.push_back({key, size, modified, image});
     return image;
+}
+
+void StartPreload(const QStringList& paths) {
+    FinishPreload();
+    if (!gEnabled) return;
+    auto batch = std::make_unique<PreloadBatch>();
+    for (const QString& path : paths) {
+        const QFileInfo info(path);
+        if (!info.isFile()) continue;
+        DecodedEntry e{info.absoluteFilePath(), info.size(), info.lastModified(), {}};
+        const auto same = [&](const DecodedEntry& d) {
+            return d.path == e.path && d.size == e.size && d.modified == e.modified;
+        };
+        if (std::any_of(gDecoded.begin(), gDecoded.end(), same) ||
+            std::any_of(batch->jobs.begin(), batch->jobs.end(),
+                        [&](const PreloadBatch::Job& j) { return same(j.entry); }))
+            continue;
+        batch->jobs.push_back({std::move(e), path});
+    }
+    if (batch->jobs.empty()) return;
+    const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
+    PreloadBatch* b = batch.get();
+    for (std::size_t i = 0; i < std::min(cores, b->jobs.size()); ++i)
+        b->workers.emplace_back([b] { b->Work(); });
+    gPending = std::move(batch);
+}
+
+void FinishPreload() {
+    if (!gPending) return;
+    const std::unique_ptr<PreloadBatch> batch = std::move(gPending);
+    batch->Work();  // this thread helps with what is left
+    for (std::thread& t : batch->workers) t.join();
+    DropUnused();
+    for (PreloadBatch::Job& job : batch->jobs) {
+        if (job.entry.image.isNull()) continue;
+        std::erase_if(gDecoded, [&](const DecodedEntry& e) { return e.path == job.entry.path; });
+        gDecoded.push_back(std::move(job.entry));
+    }
+}
+
+void Preload(const QStringList& paths) {
+    StartPreload(paths);
+    FinishPreload();
 }
 
 QImage Flipped(const QImage& strip, int frameCount) {
@@ -104,6 +175,7 @@ void Trim() {
 }
 
 void Clear() {
+    FinishPreload();
     gDecoded.clear();
     gFlipped.clear();
 }

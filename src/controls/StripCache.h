@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 
 namespace StripCache {
 
@@ -30,6 +31,14 @@ QSize PictureSize(const QString& path);
 // not a picture, or larger than MaxStripBytes once decoded (refused from its header before
 // decoding). A file changed on disk (size or time) is decoded again.
 QImage Load(const QString& path);
+// Decodes those of `paths` that are not cached yet, a few at a time (one per processor core),
+// so that a theme of many kinds shows sooner; Load then finds them. Does nothing while the
+// cache is off.
+void Preload(const QStringList& paths);
+// Preload on worker threads, returning at once: the start decodes the theme's pictures while
+// it makes its window. The next Load, Preload or Clear (or FinishPreload) waits for them.
+void StartPreload(const QStringList& paths);
+void FinishPreload();
 // `strip` with each of `frameCount` side-by-side frames mirrored in place.
 QImage Flipped(const QImage& strip, int frameCount);
 // Drops the entries that no picture uses any more.

@@ -1,5 +1,6 @@
 // The strip cache: pictures that would decode beyond the budget are refused from their
 // header.
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 
@@ -41,6 +42,34 @@ TEST_P(StripCacheTest, APictureLargerThanTheBudgetIsRefusedFromItsHeader) {
 
     EXPECT_TRUE(StripCache::Load(SaveBlank("over.png", 4096, 2049)).isNull());
     EXPECT_EQ(StripCache::Load(SaveBlank("fish.png", 400, 50)).size(), QSize(400, 50));
+}
+
+// Pictures decoded ahead on worker threads are the ones Load hands out afterwards; what is not
+// a usable picture is left for Load to refuse as before.
+TEST_P(StripCacheTest, PreloadedPicturesAreTheOnesLoadGives) {
+    QStringList paths;
+    for (int i = 0; i < 6; ++i) paths << SaveBlank(QStringLiteral("fish%1.png").arg(i), 40 + i, 8);
+    const QString huge = SaveBlank("huge.png", 8000, 4000);
+    const QString text = dir.filePath("text.png");
+    QFile file(text);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("not a picture");
+    file.close();
+    StripCache::Preload(paths + QStringList{huge, text, dir.filePath("missing.png"), paths[0]});
+
+    for (int i = 0; i < 6; ++i) {
+        const QImage a = StripCache::Load(paths[i]);
+        EXPECT_EQ(a.size(), QSize(40 + i, 8));
+        // the same pixels again: decoded once, ahead, when the cache is on
+        EXPECT_EQ(StripCache::Load(paths[i]).constBits() == a.constBits(), GetParam()) << i;
+    }
+    EXPECT_TRUE(StripCache::Load(huge).isNull());
+    EXPECT_TRUE(StripCache::Load(text).isNull());
+
+    // Started and left: the next call waits for it; the end of the program too.
+    StripCache::StartPreload({SaveBlank("late.png", 30, 30)});
+    StripCache::Clear();
+    StripCache::StartPreload({dir.filePath("late.png")});
 }
 
 INSTANTIATE_TEST_SUITE_P(Cache, StripCacheTest, ::testing::Values(true, false),
