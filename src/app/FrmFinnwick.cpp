@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QSystemTrayIcon>
+#include <QTimer>
 #include <QUrl>
 
 #include "app/AppConfig.h"
@@ -130,7 +131,7 @@ void TfrmFinnwick::InitVars() {
     connect(tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason r) {
         if (r == QSystemTrayIcon::Trigger) miVisibleClick();
     });
-    tray->show();
+    // Shown once the fish are (see FormShow): it takes the tray host a few round trips.
     CurThemeDir = ThemesDir + ThemeName + PathDelim;
 #ifdef _WIN32
     tmh.setInterval(50);
@@ -194,6 +195,7 @@ void TfrmFinnwick::FormShow() {
     IsFirstShow = false;
     QApplication::processEvents();
     FAquarium->loadTheme(ThemeName, false);
+    QTimer::singleShot(0, tray, &QSystemTrayIcon::show);
     DoCmd(PendingCmd);
     // The catalogues of installed fish and themes are built without delaying the desktop.
     StartCatalogueScan();
