@@ -180,9 +180,9 @@ LIFETIME_S=$(awk -v ns=$(($(date +%s%N) - started)) 'BEGIN {print ns / 1e9}')
 read -r _ wakes _ steps _ firings _ late50 _ late99 < "$H_DIR/clock.txt"
 
 # start to the first fish on screen (the first fish is placed at 0,60; Angelfish 128x196)
-write_theme 20
 FIRST=()
 for ((i = 0; i < RUNS; i++)); do
+    write_theme 20  # each start from the same places (an exit saves where the fish swam)
     "$FW_PROBE" waitchange 0,60,128,196 20000 > "$H_DIR/first.txt" &
     probe=$!
     start_app || exit 1
