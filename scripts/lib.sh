@@ -10,12 +10,13 @@ FINNWICK_BUILD_PACKAGES=(
     nlohmann-json3-dev libzip-dev zlib1g-dev
     libgtest-dev libgmock-dev googletest libbenchmark-dev
     libxcb1-dev libxcb-shape0-dev libxcb-xinput-dev libxcb-xfixes0-dev libxcb-shm0-dev
+    libxcb-screensaver0-dev libxcb-dpms0-dev
     fonts-dejavu-core fonts-droid-fallback shared-mime-info desktop-file-utils
 )
 # Packages of the virtual desktop that the desktop tests (and ./scripts/run without a
 # display) start: X server, window manager, compositor, tray, desktop icons, input, capture.
 FINNWICK_DESKTOP_PACKAGES=(
-    xvfb xauth openbox picom xcompmgr tint2 pcmanfm dbus-x11 x11-utils x11-xserver-utils
+    xvfb xauth openbox xfwm4 picom xcompmgr tint2 pcmanfm dbus-x11 x11-utils x11-xserver-utils
     xdotool imagemagick wmctrl zip unzip
 )
 

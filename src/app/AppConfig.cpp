@@ -18,6 +18,7 @@ QString ThemeName = QStringLiteral("Default");
 bool AutoRun = true;
 bool IsDblClickShowHide = true;
 bool IsHighPerformanceMode = false;
+bool IsSlowerOnBattery = true;
 bool IsDisplayDesktopIcons = true;
 int WallWrapMode = 6;
 
@@ -96,6 +97,7 @@ void ReadRootSettings() {
     AutoRun = ReadSettingBool(root, QStringLiteral("AutoRun"), true);
     IsDblClickShowHide = ReadSettingBool(root, QStringLiteral("IsDblClickShowHide"), true);
     IsHighPerformanceMode = ReadSettingBool(root, QStringLiteral("IsHighPerformanceMode"), false);
+    IsSlowerOnBattery = ReadSettingBool(root, QStringLiteral("IsSlowerOnBattery"), true);
     IsDisplayDesktopIcons = ReadSettingBool(root, QStringLiteral("IsDisplayDesktopIcons"), true);
     const int defaultWrap = static_cast<int>(TImageWrapMode::StretchFit);
     WallWrapMode = ReadSettingInt(root, QStringLiteral("WallWrapMode"), defaultWrap);

@@ -23,6 +23,8 @@ extern QString ThemeName;           // "ThemeName", default "Default"
 extern bool AutoRun;                // "AutoRun", default true
 extern bool IsDblClickShowHide;     // "IsDblClickShowHide", default true
 extern bool IsHighPerformanceMode;  // "IsHighPerformanceMode", default false
+// "IsSlowerOnBattery", default true: half the frame pace while the computer runs on battery.
+extern bool IsSlowerOnBattery;
 extern bool IsDisplayDesktopIcons;  // "IsDisplayDesktopIcons", default true
 extern int WallWrapMode;            // "WallWrapMode", default 6 (StretchFit)
 

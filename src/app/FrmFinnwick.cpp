@@ -150,6 +150,9 @@ void TfrmFinnwick::InitVars() {
     connect(FDesktop, &TDesktopHost::desktopDoubleClicked, this, [this] {
         if (!isClosing) miVisibleClick();
     });
+    connect(FDesktop, &TDesktopHost::unseenChanged, this, [this] { UpdateClockPause(); });
+    connect(FDesktop, &TDesktopHost::onBatteryChanged, this, [this] { UpdateAnimationPace(); });
+    UpdateAnimationPace();
 }
 
 QAction* TfrmFinnwick::AddMenuItem(QMenu* menu, const QString& caption,
@@ -214,17 +217,33 @@ void TfrmFinnwick::DoCmd(const TCmdData& command) {
 
 void TfrmFinnwick::HideDesk() {
     hide();
-    if (AniThread) AniThread->SetIsPause(true);
-#ifndef _WIN32
-    // Nothing runs while hidden: one trim now instead of the periodic check.
-    tmh.stop();
-    tmhOnTimer();
-#endif
+    UpdateClockPause();
 }
 
 void TfrmFinnwick::ShowDesk() {
-    if (AniThread) AniThread->SetIsPause(false);
     show();
+    UpdateClockPause();
+}
+
+void TfrmFinnwick::UpdateClockPause() {
+    if (isClosing) return;
+    const bool stopped = !isVisible() || FDesktop->IsUnseen();
+    if (AniThread) AniThread->SetIsPause(stopped);
+#ifndef _WIN32
+    // Nothing runs while stopped: one trim now instead of the periodic check.
+    if (stopped && tmh.isActive()) {
+        tmh.stop();
+        tmhOnTimer();
+    } else if (!stopped && !IsFirstShow) {
+        tmh.start();
+    }
+#endif
+}
+
+void TfrmFinnwick::UpdateAnimationPace() {
+    constexpr int kFramePeriodMs = 40;  // 25 frames a second
+    const bool slower = IsSlowerOnBattery && FDesktop->OnBattery();
+    if (AniThread) AniThread->SetFramePeriodMs(slower ? 2 * kFramePeriodMs : kFramePeriodMs);
 }
 
 void TfrmFinnwick::miVisibleClick() {

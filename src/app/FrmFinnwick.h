@@ -38,6 +38,8 @@ public:
 
     void HideDesk();
     void ShowDesk();
+    // The frame pace: the default, or half of it on battery when IsSlowerOnBattery.
+    void UpdateAnimationPace();
     // Shows a wallpaper in the current mode; empty = CurThemeDir + "wall.jpg".
     void loadWallpaper(const QString& path);
     // The window's content (wallpaper and fish) painted into a new picture.
@@ -76,6 +78,9 @@ private:
     void OnMenuPopup();
     void tmhOnTimer();
     void UpdateWallpaperUnderFish();
+    // The clock stops while the window is hidden or nothing of it can be seen; the fish go on
+    // where they were when it runs again.
+    void UpdateClockPause();
     QAction* AddMenuItem(QMenu* menu, const QString& caption, void (TfrmFinnwick::*handler)());
 
     std::unique_ptr<TAquarium> FAquarium;

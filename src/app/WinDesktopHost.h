@@ -30,6 +30,9 @@ public:
     void SetFishRegion(const QRegion&) {}
     bool PaintsWallpaperItself() const { return false; }
     bool IsCompositing() const { return true; }
+    // Not watched here yet: always seen, never on battery.
+    bool IsUnseen() const { return false; }
+    bool OnBattery() const { return false; }
     void SetDoubleClickEnabled(bool enabled) { FDoubleClickEnabled = enabled; }
     // The periodic check also trims the working set (unless in high-performance mode).
     bool TrimsMemoryItself() const { return true; }
@@ -37,6 +40,8 @@ public:
 signals:
     void desktopDoubleClicked();
     void compositingChanged(bool compositing);
+    void unseenChanged(bool unseen);
+    void onBatteryChanged(bool onBattery);
 
 private:
     QWidget* FWindow;

@@ -99,6 +99,9 @@ TDialogHooks MakeDefaults() {
     h.OpenUrl = [](const QString& url) { platform::OpenUrl(url.toStdString()); };
     h.HomePageUrl = [] { return ::HomePageUrl(); };
     h.DownloadPageUrl = [] { return ::DownloadPageUrl(); };
+    h.AnimationPaceChanged = [] {
+        if (frmFinnwick) frmFinnwick->UpdateAnimationPace();
+    };
     h.SetAutoRun = [](bool enabled) {
         platform::SetAutoRun(AppName, platform::ExecutablePath(), enabled);
     };

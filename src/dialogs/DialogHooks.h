@@ -47,6 +47,8 @@ struct TDialogHooks {
     std::function<QString()> HomePageUrl;
     std::function<QString()> DownloadPageUrl;
     std::function<void(bool enabled)> SetAutoRun;
+    // IsSlowerOnBattery changed: the main window sets its frame pace again.
+    std::function<void()> AnimationPaceChanged;
     // Yes/No confirmation over `parent`; true for Yes.
     std::function<bool(QWidget* parent, const QString& question, bool yesIsDefault)> Confirm;
 };

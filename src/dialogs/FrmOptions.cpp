@@ -37,6 +37,7 @@ TfrmOptions::TfrmOptions(QWidget* owner) : TfrmHudBase(owner) {
     chkDblClickShowHide = MakeCheckBox(tabCommon, 32, 63, 449, 19);
     chkHighPerformanceMode = MakeCheckBox(tabCommon, 32, 94, 449, 19);
     chbDisplayDesktopIcons = MakeCheckBox(tabCommon, 33, 125, 400, 19);
+    chkSlowerOnBattery = MakeCheckBox(tabCommon, 32, 156, 449, 19);
     tcOption->addTab(tabCommon, QString());
 
     tabAbout = new QWidget();
@@ -74,6 +75,7 @@ TfrmOptions::TfrmOptions(QWidget* owner) : TfrmHudBase(owner) {
     chkDblClickShowHide->setChecked(IsDblClickShowHide);
     chkHighPerformanceMode->setChecked(IsHighPerformanceMode);
     chbDisplayDesktopIcons->setChecked(IsDisplayDesktopIcons);
+    chkSlowerOnBattery->setChecked(IsSlowerOnBattery);
 
     connect(chkAutorun, &QCheckBox::toggled, this, &TfrmOptions::chkAutorunChange);
     connect(chkDblClickShowHide, &QCheckBox::toggled, this,
@@ -82,6 +84,7 @@ TfrmOptions::TfrmOptions(QWidget* owner) : TfrmHudBase(owner) {
             &TfrmOptions::chkHighPerformanceModeChange);
     connect(chbDisplayDesktopIcons, &QCheckBox::toggled, this,
             &TfrmOptions::chbDisplayDesktopIconsChange);
+    connect(chkSlowerOnBattery, &QCheckBox::toggled, this, &TfrmOptions::chkSlowerOnBatteryChange);
 }
 
 TfrmOptions::~TfrmOptions() {
@@ -103,6 +106,7 @@ void TfrmOptions::RefreshLang() {
     chkHighPerformanceMode->setText(
         getlang(QStringLiteral("HighPerformance Mode (Uses More Memory)")));
     chbDisplayDesktopIcons->setText(getlang(QStringLiteral("Display Desktop Icons (Need Reload)")));
+    chkSlowerOnBattery->setText(getlang(QStringLiteral("Slower animation on battery")));
     Label1->setText(getlang(QStringLiteral("HomePage:")) + QLatin1Char(' ') +
                     DialogHooks().HomePageUrl() + QLatin1Char('\n') +
                     getlang(QStringLiteral("Email:")) + QLatin1Char(' ') + ContactAddress());
@@ -130,6 +134,15 @@ void TfrmOptions::chkHighPerformanceModeChange() {
     WriteSettingBool(QStringLiteral("Root"), QStringLiteral("IsHighPerformanceMode"),
                      IsHighPerformanceMode);
     SaveSettings();
+}
+
+void TfrmOptions::chkSlowerOnBatteryChange() {
+    if (!IsShowing()) return;
+    IsSlowerOnBattery = chkSlowerOnBattery->isChecked();
+    WriteSettingBool(QStringLiteral("Root"), QStringLiteral("IsSlowerOnBattery"),
+                     IsSlowerOnBattery);
+    SaveSettings();
+    if (DialogHooks().AnimationPaceChanged) DialogHooks().AnimationPaceChanged();
 }
 
 void TfrmOptions::chbDisplayDesktopIconsChange() {

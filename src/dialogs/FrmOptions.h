@@ -22,6 +22,7 @@ public:
     QCheckBox* chkAutorun;
     QCheckBox* chkDblClickShowHide;
     QCheckBox* chkHighPerformanceMode;
+    QCheckBox* chkSlowerOnBattery;
     QCheckBox* chbDisplayDesktopIcons;
     QLabel* txtAppName;
     QLabel* Text1;
@@ -37,6 +38,7 @@ private:
     void chkAutorunChange();
     void chkDblClickShowHideChange();
     void chkHighPerformanceModeChange();
+    void chkSlowerOnBatteryChange();
     void chbDisplayDesktopIconsChange();
     void Label1Click();
 };

@@ -21,6 +21,7 @@ TEST_F(OptionsTest, OpeningReadsTheSettingsAndWritesNothing) {
     IsDblClickShowHide = true;
     IsHighPerformanceMode = true;
     IsDisplayDesktopIcons = false;
+    IsSlowerOnBattery = false;
     TfrmOptions dialog;
     dialog.setAttribute(Qt::WA_DeleteOnClose, false);
     dialog.show();
@@ -28,6 +29,7 @@ TEST_F(OptionsTest, OpeningReadsTheSettingsAndWritesNothing) {
     EXPECT_TRUE(dialog.chkDblClickShowHide->isChecked());
     EXPECT_TRUE(dialog.chkHighPerformanceMode->isChecked());
     EXPECT_FALSE(dialog.chbDisplayDesktopIcons->isChecked());
+    EXPECT_FALSE(dialog.chkSlowerOnBattery->isChecked());
     EXPECT_EQ(dialog.tcOption->currentIndex(), 0);
     EXPECT_FALSE(QFileInfo::exists(SettingsFile));
     EXPECT_TRUE(AutoRunCalls.isEmpty());
@@ -45,7 +47,10 @@ TEST_F(OptionsTest, EachClickIsWrittenAtOnce) {
         {&TfrmOptions::chkDblClickShowHide, "IsDblClickShowHide", &IsDblClickShowHide},
         {&TfrmOptions::chkHighPerformanceMode, "IsHighPerformanceMode", &IsHighPerformanceMode},
         {&TfrmOptions::chbDisplayDesktopIcons, "IsDisplayDesktopIcons", &IsDisplayDesktopIcons},
+        {&TfrmOptions::chkSlowerOnBattery, "IsSlowerOnBattery", &IsSlowerOnBattery},
     };
+    int paceChanges = 0;
+    DialogHooks().AnimationPaceChanged = [&] { ++paceChanges; };
     TfrmOptions dialog;
     dialog.setAttribute(Qt::WA_DeleteOnClose, false);
     dialog.show();
@@ -63,8 +68,10 @@ TEST_F(OptionsTest, EachClickIsWrittenAtOnce) {
         EXPECT_TRUE(
             SettingsText().contains(QString::fromLatin1(c.key) + "=" + (before ? "1" : "0")));
     }
-    // Only the first switch touches the session's autostart entry, once per click.
+    // Only the first switch touches the session's autostart entry, once per click; only the
+    // battery switch changes the frame pace.
     EXPECT_EQ(AutoRunCalls, (QList<bool>{false, true}));
+    EXPECT_EQ(paceChanges, 2);
 }
 
 TEST_F(OptionsTest, DesktopIconsChangeAsksToReload) {

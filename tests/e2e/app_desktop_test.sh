@@ -1,6 +1,7 @@
 #!/bin/bash
 # End-to-end checks of the whole program on a virtual desktop, one scenario per run:
-#   app_desktop_test.sh stacking|passthrough|fishmove|compositor_at_start|tray|dblclick|covered|reload|sigterm|close
+#   app_desktop_test.sh stacking|passthrough|fishmove|compositor_at_start|tray|dblclick|covered|reload|sigterm|close|
+#                       pause|battery|restarts
 # FW_PROGRAM names the finnwick program, FW_PROBE the x11_layer_probe program. Each scenario
 # starts its own desktop (harness.sh), writes the settings and a small theme into a private
 # data folder, runs the program without any input but xdotool's, and stops all of it.
@@ -94,6 +95,28 @@ start_normal() {  # an ordinary window below the fish's band, its size in pixels
     NORMAL_WIN=$(sed -n 's/^NORMAL win=\(0x[0-9a-f]*\).*/\1/p' "$H_DIR/normal.out")
     until_true 10 '"$FW_PROBE" stack | grep -q "client=$NORMAL_WIN "'
     sleep 0.3
+}
+
+# ---- cost ---------------------------------------------------------------------------------
+wakeups() {  # wakeups SECONDS : the program's wake-ups a second (voluntary context switches of
+    # all its threads; a thread that ended meanwhile is not counted)
+    local t
+    for t in /proc/$APP_PID/task/*; do
+        echo "${t##*/} $(awk '/^voluntary_ctxt_switches:/ {print $2}' "$t/status" 2> /dev/null)"
+    done > "$H_DIR/ctx0"
+    sleep "$1"
+    for t in /proc/$APP_PID/task/*; do
+        echo "${t##*/} $(awk '/^voluntary_ctxt_switches:/ {print $2}' "$t/status" 2> /dev/null)"
+    done > "$H_DIR/ctx1"
+    awk -v s="$1" 'NR == FNR {b[$1] = $2; next} ($1 in b) {d += $2 - b[$1]} END {printf "%.1f", d / s}' \
+        "$H_DIR/ctx0" "$H_DIR/ctx1"
+}
+at_most() { awk -v a="$1" -v b="$2" 'BEGIN {exit !(a <= b)}'; }  # at_most A B : A <= B
+moving() {  # the fish's rows change within half a second
+    shot "$H_DIR/m1.png"
+    sleep 0.5
+    shot "$H_DIR/m2.png"
+    [ "$(differing "$H_DIR/m1.png" "$H_DIR/m2.png" $BAND)" -gt 200 ]
 }
 
 # ---- the program's data ---------------------------------------------------------------
@@ -478,7 +501,130 @@ case_close() {
     check "closing saved the fish's current place" '[ -n "$places" ] && [ "$places" != "$FISH_X,$FISH_Y" ]'
 }
 
-cases="stacking|passthrough|fishmove|compositor_at_start|tray|dblclick|covered|reload|sigterm|close"
+# Nothing of the aquarium can be seen: under a maximized window, while the screen saver or the
+# monitors' power saving is on. The clock stops; the fish go on once they can be seen again.
+case_pause() {
+    harness_start 1280x800x24 picom || return 1
+    setup_data
+    start_app || return 1
+    local w
+    w=$(wakeups 3)
+    echo "  (seen: $w wake-ups a second)"
+    check "the fish move while they can be seen" 'moving'
+    start_normal || return 1
+    wmctrl -i -r "$NORMAL_WIN" -b add,maximized_vert,maximized_horz
+    sleep 1.5
+    w=$(wakeups 5)
+    check "under a maximized window: at most 1 wake-up a second (were $w)" 'at_most $w 1'
+    wmctrl -i -r "$NORMAL_WIN" -b remove,maximized_vert,maximized_horz
+    check "unmaximized, the fish move again" 'until_true 5 moving'
+
+    xset s activate
+    sleep 1.5
+    w=$(wakeups 5)
+    check "screen saver on: at most 1 wake-up a second (were $w)" 'at_most $w 1'
+    xset s reset
+    check "screen saver off, the fish move again" 'until_true 5 moving'
+
+    if xdpyinfo -queryExtensions | grep -q '^ *DPMS'; then
+        xset dpms force off
+        sleep 1.5
+        w=$(wakeups 5)
+        check "monitors off: at most 1 wake-up a second (were $w)" 'at_most $w 1'
+        xset dpms force on
+        xset s reset
+        check "monitors on, the fish move again" 'until_true 5 moving'
+    else
+        echo "  (this X server has no power saving: monitors off not tried)"
+    fi
+    check "still shown (Hide/Show unchanged by the pauses)" 'mapped'
+}
+
+# On battery (UPower's OnBattery, here a stand-in on a system bus of the test's own) the frame
+# pace halves while "Slower animation on battery" is on (the default).
+case_battery() {
+    harness_start 1280x800x24 picom || return 1
+    setup_data
+    dbus-daemon --session --fork --print-address=1 --print-pid=1 > "$H_DIR/sysbus.txt" || return 1
+    echo "$(sed -n 2p "$H_DIR/sysbus.txt")" >> "$H_DIR/pids"
+    export DBUS_SYSTEM_BUS_ADDRESS=$(sed -n 1p "$H_DIR/sysbus.txt")
+    "$FW_PROBE" upower "$H_DIR/on-battery" > "$H_DIR/upower.out" 2>&1 &
+    harness_track $!
+    until_true 10 'grep -q "UPOWER ready" "$H_DIR/upower.out"' || { cat "$H_DIR/upower.out"; return 1; }
+    start_app || return 1
+    sleep 1
+    local mains battery again
+    mains=$(wakeups 4)
+    touch "$H_DIR/on-battery"
+    sleep 1
+    battery=$(wakeups 4)
+    rm "$H_DIR/on-battery"
+    sleep 1
+    again=$(wakeups 4)
+    echo "  (wake-ups a second: on mains $mains, on battery $battery, on mains again $again)"
+    check "on battery the frame pace halves" \
+        'awk -v a=$mains -v b=$battery "BEGIN {exit !(b < 0.75 * a && b > 0.3 * a)}"'
+    check "back on mains, the full pace" 'awk -v a=$mains -v c=$again "BEGIN {exit !(c > 0.8 * a)}"'
+    check "the fish move on battery too" 'touch "$H_DIR/on-battery" && sleep 1 && moving'
+
+    # the option off: full pace on battery
+    kill -TERM $APP_PID
+    until_true 10 "exited $APP_PID"
+    setup_data IsSlowerOnBattery=0
+    start_app || return 1
+    sleep 1
+    battery=$(wakeups 4)
+    check "option off: the full pace on battery ($battery against $mains)" \
+        'awk -v a=$mains -v b=$battery "BEGIN {exit !(b > 0.8 * a)}"'
+}
+
+# The desktop changes under the running aquarium: the icon manager restarts, the compositor
+# stops and starts, another window manager with its own compositor replaces the first. After
+# each, the aquarium lies between the desktop and the normal windows and the theme's
+# wallpaper is on the desktop.
+case_restarts() {
+    harness_start 1280x800x24 picom || return 1
+    setup_data
+    start_app || return 1
+    start_normal || return 1
+    convert "$DATA/Themes/E2E/wall.jpg" -resize '1280x800^' -gravity center -extent 1280x800 \
+        "$H_DIR/expected.png"
+    local spot=200x100+300+560
+    in_place() {  # the stacking and the wallpaper
+        until_true 10 'ordered "class=Pcmanfm" "class=Finnwick" "client=$NORMAL_WIN "' &&
+            until_true 10 'shot && near "$(average "$H_DIR/shot.png" $spot)" "$(average "$H_DIR/expected.png" $spot)" 10'
+    }
+    check "at start: in place, with the theme's wallpaper" 'in_place'
+
+    kill "$(cat "$H_DIR/desktop.pid")"
+    until_true 10 '! harness_has_desktop_manager'
+    GTK_MODULES=gail:atk-bridge _h_bg desktop pcmanfm --desktop
+    until_true 20 harness_has_desktop_manager
+    check "the desktop icon manager restarted: in place, with the wallpaper" 'in_place'
+
+    kill "$(cat "$H_DIR/compositor.pid")"
+    until_true 10 '! "$FW_PROBE" compositing'
+    check "the compositor stopped: in place" 'in_place'
+    check "without a compositor the fish still move" 'until_true 5 moving'
+    _h_bg compositor picom --backend xrender
+    until_true 15 '"$FW_PROBE" compositing'
+    check "the compositor started again: in place" 'in_place'
+    check "with the compositor the fish move" 'until_true 5 moving'
+
+    if command -v xfwm4 > /dev/null; then
+        kill "$(cat "$H_DIR/compositor.pid")"
+        until_true 10 '! "$FW_PROBE" compositing'
+        _h_bg wm2 xfwm4 --replace --compositor=on
+        until_true 20 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id" && "$FW_PROBE" compositing'
+        sleep 1
+        check "xfwm4 with its own compositor replaced openbox: in place" 'in_place'
+        check "the fish move under xfwm4" 'until_true 5 moving'
+    else
+        echo "  (xfwm4 is not installed: window manager replacement not tried)"
+    fi
+}
+
+cases="stacking|passthrough|fishmove|compositor_at_start|tray|dblclick|covered|reload|sigterm|close|pause|battery|restarts"
 if ! declare -F "case_$1" > /dev/null; then
     echo "usage: $0 $cases"
     exit 2

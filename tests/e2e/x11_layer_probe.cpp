@@ -11,6 +11,8 @@
 //                                    (bounding=0: no bounding shape)
 //   wallpaper FILE [STYLE]           platform::SetSystemWallpaper on a thread, with its time
 //   normal [X,Y,W,H]                 an ordinary window ("fw-normal")
+//   upower FILE                      a stand-in for UPower on the system bus
+//                                    ($DBUS_SYSTEM_BUS_ADDRESS): OnBattery while FILE exists
 //   host shown|covered [--fish X,Y,W,H] [--wall FILE] [--color R,G,B] [--control FILE] [--move]
 //        a host window as the aquarium uses it, with one opaque square fish; hides and shows
 //        itself on a desktop double click; the double-click check is off while FILE exists.
@@ -25,6 +27,11 @@
 #include <xcb/shape.h>
 #include <xcb/xcb.h>
 #include <QApplication>
+#include <QDBusConnection>
+#include <QDBusError>
+#include <QDBusMessage>
+#include <QDBusVariant>
+#include <QDBusVirtualObject>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QImage>
@@ -251,6 +258,55 @@ int RunNormal(QApplication& app, const QStringList& args) {
     return app.exec();
 }
 
+// org.freedesktop.UPower's OnBattery property, read with Properties.Get/GetAll and told with
+// PropertiesChanged, as the program listens to it.
+class UPowerStandIn : public QDBusVirtualObject {
+public:
+    explicit UPowerStandIn(QString flagFile) : flagFile_(std::move(flagFile)) {}
+    bool OnBattery() const { return QFileInfo::exists(flagFile_); }
+    QString introspect(const QString&) const override { return {}; }
+    bool handleMessage(const QDBusMessage& message, const QDBusConnection& bus) override {
+        if (message.interface() != QLatin1String("org.freedesktop.DBus.Properties")) return false;
+        QDBusMessage reply;
+        if (message.member() == QLatin1String("Get"))
+            reply = message.createReply(QVariant::fromValue(QDBusVariant(OnBattery())));
+        else if (message.member() == QLatin1String("GetAll"))
+            reply = message.createReply(QVariantMap{{QStringLiteral("OnBattery"), OnBattery()}});
+        else
+            return false;
+        bus.send(reply);
+        return true;
+    }
+
+private:
+    QString flagFile_;
+};
+
+int RunUPower(const QStringList& args) {
+    QDBusConnection bus = QDBusConnection::systemBus();
+    auto* upower = new UPowerStandIn(args.value(2));
+    if (!bus.registerVirtualObject(QStringLiteral("/org/freedesktop/UPower"), upower) ||
+        !bus.registerService(QStringLiteral("org.freedesktop.UPower"))) {
+        Say(QStringLiteral("no bus: ") + bus.lastError().message());
+        return 1;
+    }
+    Say(QStringLiteral("UPOWER ready"));
+    bool last = upower->OnBattery();
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (upower->OnBattery() == last) return;
+        last = !last;
+        QDBusMessage changed = QDBusMessage::createSignal(
+            QStringLiteral("/org/freedesktop/UPower"),
+            QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("PropertiesChanged"));
+        changed << QStringLiteral("org.freedesktop.UPower")
+                << QVariantMap{{QStringLiteral("OnBattery"), last}} << QStringList();
+        bus.send(changed);
+    });
+    poll.start(100);
+    return QCoreApplication::exec();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -263,6 +319,7 @@ int main(int argc, char** argv) {
     // The quick queries the tests run many times need no GUI.
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
+    if (command == QLatin1String("upower")) return RunUPower(args);
     if (!HasDisplay()) {
         Say(QStringLiteral("no X display"));
         return 2;

@@ -48,6 +48,7 @@ const std::vector<std::string> kVocabulary = {
     "AutoRun With Windows",
     "DoubleClick Desktop to Show/Hide",
     "HighPerformance Mode (Uses More Memory)",
+    "Slower animation on battery",
     "Display Desktop Icons (Need Reload)",
     "It will take effect after the reload, reload now?",
     "Close All",

@@ -1,7 +1,9 @@
 #include "platform/linux/DesktopHost.h"
 
 #include "platform/linux/DesktopDoubleClickWatcher.h"
+#include "platform/linux/DesktopVisibility.h"
 #include "platform/linux/HostWindowKeeper.h"
+#include "platform/linux/PowerSource.h"
 #include "platform/linux/WindowPixels.h"
 #include "platform/linux/X11Desktop.h"
 #include "platform/linux/X11EventSource.h"
@@ -29,6 +31,10 @@ DesktopHost::DesktopHost(QWidget* window, Mode mode, QObject* parent)
     doubleClicks_->SetOwnWindows({id});
     connect(doubleClicks_, &DesktopDoubleClickWatcher::toggleRequested, this,
             &DesktopHost::desktopDoubleClicked);
+    visibility_ = new DesktopVisibility(id, this);
+    connect(visibility_, &DesktopVisibility::unseenChanged, this, &DesktopHost::unseenChanged);
+    power_ = new PowerSource(this);
+    connect(power_, &PowerSource::onBatteryChanged, this, &DesktopHost::onBatteryChanged);
 
     // The X11 check, not this class's accessor of the same name (which would read the member
     // being set, and so take every session whose compositor runs already for one without).
@@ -53,6 +59,15 @@ QRect DesktopHost::WindowGeometry(const QSize& screen) const {
 
 void DesktopHost::Placed() {
     if (keeper_) keeper_->Place();
+    if (visibility_) visibility_->Check();
+}
+
+bool DesktopHost::IsUnseen() const {
+    return visibility_ && visibility_->Unseen();
+}
+
+bool DesktopHost::OnBattery() const {
+    return power_ && power_->OnBattery();
 }
 
 void DesktopHost::SetFishRegion(const QRegion& region) {

@@ -24,6 +24,8 @@ namespace platform::x11 {
 class HostWindowKeeper;
 class WindowPixels;
 class DesktopDoubleClickWatcher;
+class DesktopVisibility;
+class PowerSource;
 
 class DesktopHost : public QObject {
     Q_OBJECT
@@ -57,6 +59,11 @@ public:
     // The buffer shared with the X server through which the window's pixels can go
     // (see WindowPixels); nullptr when they go through the toolkit.
     WindowPixels* Pixels() const { return pixels_.get(); }
+    // Nothing of the window can be seen (covered by windows, screen saver, locked, monitors
+    // off): the aquarium can stop until unseenChanged(false).
+    bool IsUnseen() const;
+    // The computer runs on battery.
+    bool OnBattery() const;
     // Follows IsDblClickShowHide.
     void SetDoubleClickEnabled(bool enabled);
     // The setting read at every press instead (no timer needed to follow it).
@@ -71,6 +78,8 @@ signals:
     void desktopDoubleClicked();
     // A compositor started or stopped; PaintsWallpaperItself() may have changed: repaint.
     void compositingChanged(bool compositing);
+    void unseenChanged(bool unseen);
+    void onBatteryChanged(bool onBattery);
 
 private:
     void ApplyShapes();
@@ -81,6 +90,8 @@ private:
     QRegion fish_;
     HostWindowKeeper* keeper_ = nullptr;
     DesktopDoubleClickWatcher* doubleClicks_ = nullptr;
+    DesktopVisibility* visibility_ = nullptr;
+    PowerSource* power_ = nullptr;
     std::unique_ptr<WindowPixels> pixels_;
 };
 

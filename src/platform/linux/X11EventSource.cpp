@@ -2,6 +2,7 @@
 
 #include "platform/linux/X11Desktop.h"
 
+#include <xcb/screensaver.h>
 #include <xcb/xcb.h>
 #include <xcb/xfixes.h>
 #include <xcb/xinput.h>
@@ -68,6 +69,13 @@ X11EventSource::X11EventSource(xcb_connection_t* connection, QObject* parent)
         }
         free(version);
     }
+    // The server's screen saver: on when the saver starts (also when the monitors' power saving
+    // is forced on), off at the next input.
+    const xcb_query_extension_reply_t* saver = xcb_get_extension_data(c, &xcb_screensaver_id);
+    if (saver && saver->present) {
+        screenSaverFirstEvent_ = saver->first_event;
+        xcb_screensaver_select_input(c, root, XCB_SCREENSAVER_EVENT_NOTIFY_MASK);
+    }
     ReadButtonMapping();
     xcb_flush(c);
 
@@ -100,6 +108,7 @@ void X11EventSource::WatchWindow(std::uint32_t window) {
 void X11EventSource::ReadEvents() {
     const WindowId root = RootWindow();
     bool stackChanged = false;
+    bool geometryChanged = false;
     if (xcb_connection_has_error(connection_)) {
         notifier_->setEnabled(false);  // the server is gone: nothing more will come
         return;
@@ -118,15 +127,17 @@ void X11EventSource::ReadEvents() {
             case XCB_CONFIGURE_NOTIFY: {
                 auto* e = reinterpret_cast<xcb_configure_notify_event_t*>(event);
                 if (e->event != root) break;
-                auto [it, inserted] = aboveSibling_.try_emplace(e->window, e->above_sibling);
-                if (inserted || it->second != e->above_sibling) {
-                    it->second = e->above_sibling;
-                    stackChanged = true;
-                }
+                auto [it, inserted] = topLevels_.try_emplace(e->window);
+                TopLevel& seen = it->second;
+                if (inserted || seen.above != e->above_sibling) stackChanged = true;
+                if (inserted || seen.x != e->x || seen.y != e->y || seen.width != e->width ||
+                    seen.height != e->height)
+                    geometryChanged = true;
+                seen = {e->above_sibling, e->x, e->y, e->width, e->height};
                 break;
             }
             case XCB_DESTROY_NOTIFY:
-                aboveSibling_.erase(reinterpret_cast<xcb_destroy_notify_event_t*>(event)->window);
+                topLevels_.erase(reinterpret_cast<xcb_destroy_notify_event_t*>(event)->window);
                 stackChanged = true;
                 break;
             case XCB_UNMAP_NOTIFY:
@@ -158,7 +169,13 @@ void X11EventSource::ReadEvents() {
                 break;
             }
             default:
-                if (xfixesFirstEvent_ && type == xfixesFirstEvent_ + XCB_XFIXES_SELECTION_NOTIFY) {
+                if (screenSaverFirstEvent_ &&
+                    type == screenSaverFirstEvent_ + XCB_SCREENSAVER_NOTIFY) {
+                    auto* e = reinterpret_cast<xcb_screensaver_notify_event_t*>(event);
+                    emit screenSaverChanged(e->state == XCB_SCREENSAVER_STATE_ON ||
+                                            e->state == XCB_SCREENSAVER_STATE_CYCLE);
+                } else if (xfixesFirstEvent_ &&
+                           type == xfixesFirstEvent_ + XCB_XFIXES_SELECTION_NOTIFY) {
                     auto* e = reinterpret_cast<xcb_xfixes_selection_notify_event_t*>(event);
                     if (e->selection == compositorSelection_)
                         emit compositingChanged(e->owner != XCB_WINDOW_NONE &&
@@ -170,6 +187,7 @@ void X11EventSource::ReadEvents() {
         free(event);
     }
     if (stackChanged) emit stackingChanged();
+    if (geometryChanged) emit topLevelGeometryChanged();
 }
 
 }  // namespace platform::x11

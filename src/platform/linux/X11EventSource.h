@@ -33,6 +33,10 @@ signals:
     // window is dragged, are not reported).
     void stackingChanged();
     void activeWindowChanged(std::uint32_t window);
+    // A top-level window was moved or resized (several changes read at once: one signal).
+    void topLevelGeometryChanged();
+    // The X server's screen saver (also the monitors' power saving) came on or went off.
+    void screenSaverChanged(bool active);
     void compositingChanged(bool compositing);
     // Logical button numbers (1 = primary, also for a left-handed mouse); serverTime in
     // milliseconds of the X server clock.
@@ -50,7 +54,13 @@ private:
     std::uint32_t compositorSelection_ = 0;
     std::uint32_t activeWindowAtom_ = 0;
     std::vector<std::uint8_t> buttonMapping_;  // physical button - 1 -> logical button
-    std::unordered_map<std::uint32_t, std::uint32_t> aboveSibling_;  // last seen, per top level
+    std::uint8_t screenSaverFirstEvent_ = 0;
+    struct TopLevel {
+        std::uint32_t above = 0;
+        std::int16_t x = 0, y = 0;
+        std::uint16_t width = 0, height = 0;
+    };
+    std::unordered_map<std::uint32_t, TopLevel> topLevels_;  // last seen, per top level
 };
 
 }  // namespace platform::x11
