@@ -137,6 +137,9 @@ void TXSimpleImage::DrawBitmap(QPainter& canvas, const QRectF& rect, const QImag
     if (!FBitmapMargins.IsEmpty())
         NineSlicePieces(bitmap.width(), bitmap.height(), FBitmapMargins.Value(), rect,
                         FMarginWrapMode, FWrapMode, FPieces);
+    else if (!FMonitors.empty())
+        MonitorWrapRects(FWrapMode, bitmap.width(), bitmap.height(), FMonitors, FPieces,
+                         FHighSpeed);
     else
         WrapModeRects(FWrapMode, bitmap.width(), bitmap.height(), rect, FPieces,
                       bitmap.devicePixelRatio(), FHighSpeed);
@@ -163,12 +166,20 @@ void TXSimpleImage::SetPrescaledSource(std::function<QImage()> reader) {
     DoChanged();
 }
 
+void TXSimpleImage::SetMonitors(std::vector<QRectF> monitors) {
+    if (monitors == FMonitors) return;
+    FMonitors = std::move(monitors);
+    ++FMonitorsVersion;
+    DoChanged();
+}
+
 void TXSimpleImage::PaintPrescaled(QPainter& painter) {
     const QRect target = LocalRect().toAlignedRect();
     // a picture given by its reader is known by the reader's number
     const qint64 source = FSourceReader ? -FSourceId : FBitmap.Image().cacheKey();
     const TPrescaledKey key{source,          target.size(),          FWrapMode,
-                            FMarginWrapMode, FBitmapMargins.Value(), FHighSpeed};
+                            FMarginWrapMode, FBitmapMargins.Value(), FHighSpeed,
+                            FMonitorsVersion};
     if (!FScaledValid || !(key == FScaledKey)) {
         FScaledKey = key;
         FScaledValid = true;
