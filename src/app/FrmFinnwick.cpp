@@ -24,6 +24,8 @@
 #include "support/Paths.h"
 #include "support/Settings.h"
 #include "themes/Catalogues.h"
+#include "widgets/ScreenMetrics.h"
+#include "widgets/ZubitBase.h"
 
 TfrmFinnwick* frmFinnwick = nullptr;
 
@@ -90,6 +92,7 @@ TfrmFinnwick::TfrmFinnwick()
     };
     AddControl(imgwp);
     SendToBack(imgwp);
+    UpdateWallpaperMonitors();
 
     InitVars();
     InitMenus();
@@ -303,6 +306,27 @@ void TfrmFinnwick::loadWallpaper(const QString& path) {
             imgwp->SetPrescaledSource(PictureReader(wall));
         }
         imgwp->SetVisible(true);
+    }
+}
+
+void TfrmFinnwick::UpdateWallpaperMonitors() {
+    // Desktops lay the wallpaper out on each monitor by itself, never one copy over all.
+    std::vector<QRectF> monitors;
+    for (const QRect& monitor : MonitorRects()) monitors.emplace_back(monitor);
+    imgwp->SetMonitors(std::move(monitors));
+}
+
+void TfrmFinnwick::MonitorsChanged() {
+    UpdateWallpaperMonitors();
+    const QRect area(0, 0, ScreenWidth, ScreenHeight);
+    for (TZubitBase* fish : RunningWidgets) {
+        if (!fish) continue;
+        const QRect place(fish->Left(), fish->Top(), qRound(fish->Width() * fish->Zoom()),
+                          qRound(fish->Height() * fish->Zoom()));
+        const QPoint inside = PlacedInside(place, area);
+        if (inside == place.topLeft()) continue;
+        fish->SetLeft(inside.x());
+        fish->SetTop(inside.y());
     }
 }
 
