@@ -156,6 +156,7 @@ private:
         TMarginsF margins{};
         bool highSpeed = false;
         int monitors = 0;  // FMonitorsVersion (no copy of the list on every paint)
+        qreal ratio = 1;   // the device's pixels per unit
         bool operator==(const TPrescaledKey&) const = default;
     };
     QImage FScaled;
