@@ -351,9 +351,14 @@ QImage TfrmFinnwick::MakeSnap() {
         QImage wall(CurThemeDir + QStringLiteral("wall.jpg"));
         if (!wall.isNull()) {
             painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
-            for (const TDrawPiece& piece : WrapModeRects(TImageWrapMode::StretchFit, wall.width(),
-                                                         wall.height(), QRectF(snap.rect())))
-                painter.drawImage(piece.dst, wall, piece.src);
+            // as the desktop shows it: on each monitor by itself
+            std::vector<QRectF> monitors;
+            for (const QRect& monitor : MonitorRects()) monitors.emplace_back(monitor);
+            if (monitors.empty()) monitors.emplace_back(snap.rect());
+            std::vector<TDrawPiece> pieces;
+            MonitorWrapRects(TImageWrapMode::StretchFit, wall.width(), wall.height(), monitors,
+                             pieces);
+            for (const TDrawPiece& piece : pieces) painter.drawImage(piece.dst, wall, piece.src);
         }
     }
     PaintInto(painter, snap.rect());
