@@ -1,7 +1,7 @@
 #!/bin/bash
 # End-to-end checks of the whole program on a virtual desktop, one scenario per run:
 #   app_desktop_test.sh stacking|passthrough|fishmove|compositor_at_start|tray|dblclick|covered|reload|sigterm|close|
-#                       monitors|monitors_covered|dpr
+#                       monitors|monitors_covered|dpr|dpr_clicks
 # FW_PROGRAM names the finnwick program, FW_PROBE the x11_layer_probe program. Each scenario
 # starts its own desktop (harness.sh), writes the settings and a small theme into a private
 # data folder, runs the program without any input but xdotool's, and stops all of it.
@@ -609,7 +609,27 @@ case_dpr() {
     echo "  (fish at ratio 1: $one pixels; at ratio 2: $(fish_box "$H_DIR/shot.png") pixels)"
 }
 
-cases="stacking|passthrough|fishmove|compositor_at_start|tray|dblclick|covered|reload|sigterm|close|monitors|monitors_covered|dpr"
+# Icons shown at ratio 2: the window takes clicks over the fish as it is on screen (the X
+# server's pixels), not over a rectangle of half its size and place.
+case_dpr_clicks() {
+    harness_start 1280x800x24 picom || return 1
+    setup_data
+    convert -size 1280x800 xc:'rgb(30,120,90)' -quality 95 "$DATA/Themes/E2E/wall.jpg"
+    solid_fish Red $RED
+    sed -i 's/"name": "Reef Shark", "folder": "ReefShark", "x": [0-9]*, "y": [0-9]*, "zoom": 3.0/"name": "Red", "folder": "Red", "x": 200, "y": 150, "zoom": 1.0/' "$THEME"
+    QT_SCALE_FACTOR=2 start_app || return 1
+    eventually "the fish is shown" '[ "$(colour_count "$H_DIR/shot.png" 1280x700+0+0 $RED)" -gt 60000 ]'
+    # the fish's lower right quarter: outside a shape of half the size and place
+    local box x y
+    box=$(convert "$H_DIR/shot.png" -crop 1280x700+0+0 +repage -fuzz 8% -fill black \
+        +opaque "rgb($RED)" -trim -format '%w %h %X %Y' info:)
+    read -r w h x y <<< "${box//+/}"
+    echo "  (fish at ${w}x$h+$x+$y)"
+    check "a click on the fish's lower right part reaches the aquarium" 'p=$(pointer_window $((x + w * 3 / 4)) $((y + h * 3 / 4))); [ "$p" = "$HOST_TOP" ] || [ "$p" = "$HOST_WIN" ]'
+    check "a click below the fish does not" '! [ "$(pointer_window $((x + w / 2)) $((y + h + 60)))" = "$HOST_TOP" ]'
+}
+
+cases="stacking|passthrough|fishmove|compositor_at_start|tray|dblclick|covered|reload|sigterm|close|monitors|monitors_covered|dpr|dpr_clicks"
 if ! declare -F "case_$1" > /dev/null; then
     echo "usage: $0 $cases"
     exit 2
