@@ -319,11 +319,12 @@ void TfrmFinnwick::UpdateWallpaperMonitors() {
 void TfrmFinnwick::MonitorsChanged() {
     UpdateWallpaperMonitors();
     const QRect area(0, 0, ScreenWidth, ScreenHeight);
+    const std::vector<QRect> monitors = MonitorRects();
     for (TZubitBase* fish : RunningWidgets) {
         if (!fish) continue;
         const QRect place(fish->Left(), fish->Top(), qRound(fish->Width() * fish->Zoom()),
                           qRound(fish->Height() * fish->Zoom()));
-        const QPoint inside = PlacedInside(place, area);
+        const QPoint inside = PlacedInView(place, area, monitors);
         if (inside == place.topLeft()) continue;
         fish->SetLeft(inside.x());
         fish->SetTop(inside.y());

@@ -69,3 +69,22 @@ QPoint PlacedInside(const QRect& fish, const QRect& area) {
     const int y = std::max(area.top(), std::min(fish.top(), area.bottom() + 1 - fish.height()));
     return {x, y};
 }
+
+QPoint PlacedInView(const QRect& fish, const QRect& area, const std::vector<QRect>& monitors) {
+    const QPoint inside = PlacedInside(fish, area);
+    const QRect placed(inside, fish.size());
+    for (const QRect& monitor : monitors)
+        if (monitor.intersects(placed)) return inside;
+    QPoint best = inside;
+    qint64 bestDistance = -1;
+    for (const QRect& monitor : monitors) {
+        const QPoint onto = PlacedInside(placed, monitor);
+        const qint64 dx = onto.x() - inside.x();
+        const qint64 dy = onto.y() - inside.y();
+        if (bestDistance < 0 || dx * dx + dy * dy < bestDistance) {
+            bestDistance = dx * dx + dy * dy;
+            best = onto;
+        }
+    }
+    return best;
+}

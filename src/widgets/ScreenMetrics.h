@@ -8,6 +8,7 @@
 #include <QRect>
 
 #include <functional>
+#include <vector>
 
 struct TScreenMetrics {
     int width = 0;
@@ -26,3 +27,7 @@ void SetScreenMetricsSource(TScreenMetricsSource source);
 // the desktop became smaller): unchanged when it is inside already, else moved the least way
 // in; one larger than the area keeps to its top-left corner.
 QPoint PlacedInside(const QRect& fish, const QRect& area);
+// The same within the desktop `area`, and then onto a monitor: a fish seen on none of them (in
+// a corner of the desktop that no monitor shows, when their sizes differ) goes the least way
+// onto the nearest. One seen on a monitor, even in part, stays where it is.
+QPoint PlacedInView(const QRect& fish, const QRect& area, const std::vector<QRect>& monitors);
