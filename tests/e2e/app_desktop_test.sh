@@ -492,12 +492,14 @@ colour_count() {  # colour_count IMAGE GEOMETRY r,g,b : pixels of that colour (w
     convert "$1" -crop "$2" +repage -fuzz 8% -fill white -opaque "rgb($3)" \
         -fill black +opaque white -format '%[fx:round(mean*w*h)]\n' info:
 }
-within_monitor() {  # within_monitor X,Y... : 200x100 fish on a 1280x800 monitor or at its sides
-    local p x y
+within_monitor() {  # within_monitor W H X,Y X,Y : two 200x100 fish on a WxH monitor or at its sides
+    local p x y w=$1 h=$2
+    shift 2
     [ $# = 2 ] || return 1
     for p in "$@"; do
         x=${p%,*} y=${p#*,}
-        [ "$x" -ge -202 ] && [ "$x" -le 1282 ] && [ "$y" -ge 0 ] && [ "$y" -le 700 ] || return 1
+        [ "$x" -ge -202 ] && [ "$x" -le $((w + 2)) ] && [ "$y" -ge 0 ] && [ "$y" -le $((h - 100)) ] ||
+            return 1
     done
 }
 host_size() { xwininfo -id "$HOST_WIN" | awk '/Width:/{w=$2} /Height:/{h=$2} END{print w "x" h}'; }
@@ -547,13 +549,17 @@ case_monitors() {
     check "the left monitor's fish stayed" '[ "$(colour_count "$H_DIR/shot.png" 1280x800+0+0 $RED)" -gt 2000 ]'
     check "the input shape is still the fish's" '"$FW_PROBE" shape $HOST_WIN | grep -q "input=[1-9]"'
     check "a click beside the fish does not reach the aquarium" '! [ "$(pointer_window 150 700)" = "$HOST_TOP" ]'
+    # the remaining monitor at a lower resolution
+    xrandr --output DUMMY0 --mode 1024x768 --fb 1024x768
+    check "the window follows a new resolution" 'until_true 5 "[ \"\$(host_size)\" = 1024x769 ]"'
+    eventually "both fish in view at the new resolution" '[ "$(colour_count "$H_DIR/shot.png" 1024x768+0+0 $RED)" -gt 2000 ] && [ "$(colour_count "$H_DIR/shot.png" 1024x768+0+0 $GOLD)" -gt 2000 ]'
     kill -TERM $APP_PID
     check "the program ends" 'until_true 10 "exited $APP_PID"'
     local places
     places=$(fish_places "$THEME")
     echo "  (fish saved at $places)"
     # (a fish may be just beyond a side edge, where it turns)
-    check "the theme document has both fish on the remaining monitor" 'within_monitor $places'
+    check "the theme document has both fish on the remaining monitor" 'within_monitor 1024 768 $places'
 
 }
 
@@ -574,6 +580,10 @@ case_monitors_covered() {
     eventually "the remaining monitor keeps its copy" 'near "$(pixel 100 750)" $blue && near "$(pixel 1180 750)" $orange'
     check "the right monitor's fish came back into view" '[ "$(colour_count "$H_DIR/shot.png" 1280x800+0+0 $GOLD)" -gt 2000 ]'
     check "the cover still lies above the desktop" 'ordered class=Pcmanfm "client=$HOST_WIN "'
+    # and a monitor added again
+    xrandr --output DUMMY1 --mode 1280x800 --right-of DUMMY0
+    check "the window follows a monitor added" 'until_true 5 "[ \"\$(host_size)\" = 2560x800 ]"'
+    eventually "the added monitor has its own copy" 'near "$(pixel 1380 750)" $blue && near "$(pixel 2460 750)" $orange'
 }
 
 # ---- device-pixel ratio ---------------------------------------------------------------
