@@ -46,9 +46,10 @@ QString ProgramDataFolder(const QString& name) {
 
 void ReadScreenSize() {
     if (!qGuiApp) return;
+    // the whole desktop: every monitor (the X screen)
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        ScreenWidth = screen->size().width();
-        ScreenHeight = screen->size().height();
+        ScreenWidth = screen->virtualSize().width();
+        ScreenHeight = screen->virtualSize().height();
     }
 }
 

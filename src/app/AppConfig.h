@@ -28,7 +28,8 @@ extern bool IsSlowerOnBattery;
 extern bool IsDisplayDesktopIcons;  // "IsDisplayDesktopIcons", default true
 extern int WallWrapMode;            // "WallWrapMode", default 6 (StretchFit)
 
-// Size of the primary screen read at start-up; the host window covers exactly this.
+// Size of the whole desktop (every monitor), read at start-up and again whenever a monitor
+// comes, goes or changes; the host window covers exactly this.
 extern int ScreenWidth;
 extern int ScreenHeight;
 

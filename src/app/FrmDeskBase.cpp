@@ -1,6 +1,9 @@
 #include "app/FrmDeskBase.h"
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <QShowEvent>
+#include <QTimer>
 
 #include "app/AppConfig.h"
 
@@ -16,6 +19,7 @@ TFrmDeskBase::TFrmDeskBase(bool iconsShown) : FIconsShown(iconsShown) {
         if (FIconsShown && FClickArea.Update(fish, rect()))
             FDesktop->SetFishRegion(FClickArea.Region());
     };
+    WatchMonitors();
 }
 
 TFrmDeskBase::~TFrmDeskBase() = default;
@@ -67,4 +71,50 @@ void TFrmDeskBase::showEvent(QShowEvent* event) {
     if (event->spontaneous()) return;
     InitWindow();
     FormShow();
+}
+
+void TFrmDeskBase::WatchMonitors() {
+    // Several signals come for one change (each monitor's geometry, the one added or
+    // removed): the window follows once, after them.
+    const auto follow = [this] {
+        if (FFollowPending) return;
+        FFollowPending = true;
+        QTimer::singleShot(0, this, [this] {
+            FFollowPending = false;
+            FollowMonitors();
+        });
+    };
+    const auto watch = [this, follow](QScreen* screen) {
+        connect(screen, &QScreen::geometryChanged, this, follow);
+        connect(screen, &QScreen::availableGeometryChanged, this, follow);
+    };
+    for (QScreen* screen : QGuiApplication::screens()) watch(screen);
+    connect(qGuiApp, &QGuiApplication::screenAdded, this, [watch, follow](QScreen* screen) {
+        watch(screen);
+        follow();
+    });
+    connect(qGuiApp, &QGuiApplication::screenRemoved, this, follow);
+    connect(qGuiApp, &QGuiApplication::primaryScreenChanged, this, follow);
+}
+
+void TFrmDeskBase::FollowMonitors() {
+    ReadScreenSize();
+    if (isVisible()) {
+        const QRect full = FDesktop->WindowGeometry(QSize(ScreenWidth, ScreenHeight));
+        if (geometry() != full) setGeometry(full);
+        if (FIconsShown && FClickArea.Update(InputRects(), rect()))
+            FDesktop->SetFishRegion(FClickArea.Region());
+        FDesktop->Placed();  // the window manager may have restacked the resized window
+    }
+    MonitorsChanged();
+}
+
+std::vector<QRect> TFrmDeskBase::MonitorRects() {
+    std::vector<QRect> monitors;
+    const QScreen* primary = QGuiApplication::primaryScreen();
+    if (!primary) return monitors;
+    const QPoint origin = primary->virtualGeometry().topLeft();
+    for (const QScreen* screen : primary->virtualSiblings())
+        monitors.push_back(screen->geometry().translated(-origin));
+    return monitors;
 }

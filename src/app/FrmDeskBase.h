@@ -1,4 +1,5 @@
-// The full-screen host window of the aquarium on the desktop layer. Icons shown: a
+// The full-screen host window of the aquarium on the desktop layer, over every monitor; it
+// follows at once when monitors come, go or change. Icons shown: a
 // transparent window just above the desktop's icons and below every other window, taking
 // clicks only over the fish. Icons covered: an opaque desktop-type window over the icons
 // that paints the wallpaper itself. The mode is chosen when the window is made (a change of
@@ -35,12 +36,19 @@ protected:
     void InitWindow();
     void showEvent(QShowEvent* event) override;
     virtual void FormShow() {}
+    // After the window followed a change of the monitors (ScreenWidth/ScreenHeight are new).
+    virtual void MonitorsChanged() {}
+    // Each monitor's rectangle in window coordinates.
+    static std::vector<QRect> MonitorRects();
 
     TDesktopHost* FDesktop = nullptr;
 
 private:
     // Linux: the window's pixels go through a buffer shared with the X server.
     void UseDirectOutput();
+    void WatchMonitors();
+    void FollowMonitors();
+    bool FFollowPending = false;
     bool FIconsShown;
     TInputShapeGrant FClickArea;  // where the window takes clicks
 };

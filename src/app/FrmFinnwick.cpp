@@ -24,6 +24,8 @@
 #include "support/Paths.h"
 #include "support/Settings.h"
 #include "themes/Catalogues.h"
+#include "widgets/ScreenMetrics.h"
+#include "widgets/ZubitBase.h"
 
 TfrmFinnwick* frmFinnwick = nullptr;
 
@@ -90,6 +92,7 @@ TfrmFinnwick::TfrmFinnwick()
     };
     AddControl(imgwp);
     SendToBack(imgwp);
+    UpdateWallpaperMonitors();
 
     InitVars();
     InitMenus();
@@ -325,6 +328,28 @@ void TfrmFinnwick::loadWallpaper(const QString& path) {
     }
 }
 
+void TfrmFinnwick::UpdateWallpaperMonitors() {
+    // Desktops lay the wallpaper out on each monitor by itself, never one copy over all.
+    std::vector<QRectF> monitors;
+    for (const QRect& monitor : MonitorRects()) monitors.emplace_back(monitor);
+    imgwp->SetMonitors(std::move(monitors));
+}
+
+void TfrmFinnwick::MonitorsChanged() {
+    UpdateWallpaperMonitors();
+    const QRect area(0, 0, ScreenWidth, ScreenHeight);
+    const std::vector<QRect> monitors = MonitorRects();
+    for (TZubitBase* fish : RunningWidgets) {
+        if (!fish) continue;
+        const QRect place(fish->Left(), fish->Top(), qRound(fish->Width() * fish->Zoom()),
+                          qRound(fish->Height() * fish->Zoom()));
+        const QPoint inside = PlacedInView(place, area, monitors);
+        if (inside == place.topLeft()) continue;
+        fish->SetLeft(inside.x());
+        fish->SetTop(inside.y());
+    }
+}
+
 void TfrmFinnwick::UpdateWallpaperUnderFish() {
     if (FDesktop->PaintsWallpaperItself() && QFileInfo::exists(FWallpaper)) {
         imgwp->SetWrapMode(TImageWrapMode::StretchFit);
@@ -346,9 +371,14 @@ QImage TfrmFinnwick::MakeSnap() {
         QImage wall(CurThemeDir + QStringLiteral("wall.jpg"));
         if (!wall.isNull()) {
             painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
-            for (const TDrawPiece& piece : WrapModeRects(TImageWrapMode::StretchFit, wall.width(),
-                                                         wall.height(), QRectF(snap.rect())))
-                painter.drawImage(piece.dst, wall, piece.src);
+            // as the desktop shows it: on each monitor by itself
+            std::vector<QRectF> monitors;
+            for (const QRect& monitor : MonitorRects()) monitors.emplace_back(monitor);
+            if (monitors.empty()) monitors.emplace_back(snap.rect());
+            std::vector<TDrawPiece> pieces;
+            MonitorWrapRects(TImageWrapMode::StretchFit, wall.width(), wall.height(), monitors,
+                             pieces);
+            for (const TDrawPiece& piece : pieces) painter.drawImage(piece.dst, wall, piece.src);
         }
     }
     PaintInto(painter, snap.rect());

@@ -66,6 +66,9 @@ public:
 
 protected:
     void FormShow() override;
+    // Fish left outside a smaller desktop come back into view; the wallpaper is laid out
+    // again on each monitor.
+    void MonitorsChanged() override;
     // A close request from the window manager (or a pager, or a session tool) ends the
     // program as Exit does, theme saved; merely hiding the window would leave a process
     // running with nothing on screen but its tray icon.
@@ -81,6 +84,7 @@ private:
     // The clock stops while the window is hidden or nothing of it can be seen; the fish go on
     // where they were when it runs again.
     void UpdateClockPause();
+    void UpdateWallpaperMonitors();
     QAction* AddMenuItem(QMenu* menu, const QString& caption, void (TfrmFinnwick::*handler)());
 
     std::unique_ptr<TAquarium> FAquarium;

@@ -133,6 +133,30 @@ std::vector<TDrawPiece> WrapModeRects(TImageWrapMode mode, int bitmapW, int bitm
     return out;
 }
 
+void MonitorWrapRects(TImageWrapMode mode, int bitmapW, int bitmapH,
+                      const std::vector<QRectF>& monitors, std::vector<TDrawPiece>& out,
+                      bool highSpeed) {
+    for (const QRectF& monitor : monitors) {
+        const std::size_t first = out.size();
+        WrapModeRects(mode, bitmapW, bitmapH, monitor, out, 1, highSpeed);
+        // A picture that covers (or is centred larger than) the monitor overhangs it: the
+        // overhang is cut off, with the matching part of the source.
+        std::size_t kept = first;
+        for (std::size_t i = first; i < out.size(); ++i) {
+            const TDrawPiece piece = out[i];
+            const QRectF dst = Intersect(piece.dst, monitor);
+            if (!HasArea(dst)) continue;
+            const qreal sx = piece.src.width() / piece.dst.width();
+            const qreal sy = piece.src.height() / piece.dst.height();
+            const QRectF src(piece.src.left() + (dst.left() - piece.dst.left()) * sx,
+                             piece.src.top() + (dst.top() - piece.dst.top()) * sy, dst.width() * sx,
+                             dst.height() * sy);
+            out[kept++] = {src, dst, piece.smooth};
+        }
+        out.resize(kept);
+    }
+}
+
 void NineSlicePieces(int bitmapW, int bitmapH, const TMarginsF& m, const QRectF& R,
                      TImageWrapMode marginMode, TImageWrapMode centerMode,
                      std::vector<TDrawPiece>& out) {

@@ -44,6 +44,13 @@ std::vector<TDrawPiece> WrapModeRects(TImageWrapMode mode, int bitmapW, int bitm
                                       const QRectF& rect, qreal bitmapScale = 1,
                                       bool highSpeed = false);
 
+// The pieces of a desktop wallpaper over several monitors: each monitor (a rectangle of the
+// drawing area) gets its own copy laid out by `mode`, cut at the monitor's edges, as desktops
+// do; no copy spans two monitors. Appends to `out`.
+void MonitorWrapRects(TImageWrapMode mode, int bitmapW, int bitmapH,
+                      const std::vector<QRectF>& monitors, std::vector<TDrawPiece>& out,
+                      bool highSpeed = false);
+
 // The nine-slice pieces: corners at natural size, edges by `marginMode`, centre by
 // `centerMode` (Tile tiles, anything else stretches). Pieces of no area are left out, so
 // margins that meet or overlap draw what remains. Appends to `out`.

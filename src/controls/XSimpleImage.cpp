@@ -137,6 +137,9 @@ void TXSimpleImage::DrawBitmap(QPainter& canvas, const QRectF& rect, const QImag
     if (!FBitmapMargins.IsEmpty())
         NineSlicePieces(bitmap.width(), bitmap.height(), FBitmapMargins.Value(), rect,
                         FMarginWrapMode, FWrapMode, FPieces);
+    else if (!FMonitors.empty())
+        MonitorWrapRects(FWrapMode, bitmap.width(), bitmap.height(), FMonitors, FPieces,
+                         FHighSpeed);
     else
         WrapModeRects(FWrapMode, bitmap.width(), bitmap.height(), rect, FPieces,
                       bitmap.devicePixelRatio(), FHighSpeed);
@@ -163,12 +166,23 @@ void TXSimpleImage::SetPrescaledSource(std::function<QImage()> reader) {
     DoChanged();
 }
 
+void TXSimpleImage::SetMonitors(std::vector<QRectF> monitors) {
+    if (monitors == FMonitors) return;
+    FMonitors = std::move(monitors);
+    ++FMonitorsVersion;
+    DoChanged();
+}
+
 void TXSimpleImage::PaintPrescaled(QPainter& painter) {
     const QRect target = LocalRect().toAlignedRect();
     // a picture given by its reader is known by the reader's number
     const qint64 source = FSourceReader ? -FSourceId : FBitmap.Image().cacheKey();
-    const TPrescaledKey key{source,          target.size(),          FWrapMode,
-                            FMarginWrapMode, FBitmapMargins.Value(), FHighSpeed};
+    // Laid out at the device's own resolution: on a screen of ratio 2 the picture is scaled
+    // once to the screen's pixels, not to half of them and then enlarged (blurred twice).
+    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1;
+    const TPrescaledKey key{
+        source,     target.size(),    FWrapMode, FMarginWrapMode, FBitmapMargins.Value(),
+        FHighSpeed, FMonitorsVersion, ratio};
     if (!FScaledValid || !(key == FScaledKey)) {
         FScaledKey = key;
         FScaledValid = true;
@@ -176,9 +190,10 @@ void TXSimpleImage::PaintPrescaled(QPainter& painter) {
         const QImage picture = FSourceReader ? FSourceReader() : FBitmap.Image();
         if (picture.isNull() || target.isEmpty()) return;
         // An opaque picture stays opaque: copying it needs no blending.
-        FScaled =
-            QImage(target.size(), picture.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
-                                                            : QImage::Format_RGB32);
+        FScaled = QImage(
+            (QSizeF(target.size()) * ratio).toSize(),
+            picture.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+        FScaled.setDevicePixelRatio(ratio);
         FScaled.fill(Qt::transparent);
         QPainter p(&FScaled);
         p.translate(-target.topLeft());

@@ -127,6 +127,9 @@ public:
     // read whenever the copy is (re)built and not kept, so that only the copy of the control's
     // size stays in memory. An empty reader takes it away.
     void SetPrescaledSource(std::function<QImage()> reader);
+    // The monitors the control spans, in its own coordinates: the picture is laid out on each
+    // by the wrap mode, as a desktop lays out its wallpaper. None: once over the whole control.
+    void SetMonitors(std::vector<QRectF> monitors);
 
     void Paint(QPainter& painter) override;
 
@@ -142,6 +145,8 @@ private:
     bool FHighSpeed = false;
     bool FAutosize = false;
     std::vector<TDrawPiece> FPieces;  // reused between paints
+    std::vector<QRectF> FMonitors;
+    int FMonitorsVersion = 0;
     bool FPrescaled = false;
     // The prescaled copy and what it was made from.
     struct TPrescaledKey {
@@ -150,6 +155,8 @@ private:
         TImageWrapMode wrap{}, marginWrap{};
         TMarginsF margins{};
         bool highSpeed = false;
+        int monitors = 0;  // FMonitorsVersion (no copy of the list on every paint)
+        qreal ratio = 1;   // the device's pixels per unit
         bool operator==(const TPrescaledKey&) const = default;
     };
     QImage FScaled;

@@ -247,4 +247,72 @@ TEST(NineSlice, OverlappingMarginsDrawOnlyPiecesWithArea) {
     }
 }
 
+// A wallpaper on two monitors side by side (the left 300x300, the right 200x100 beside it,
+// its top aligned): each monitor gets its own copy, cut at its own edges.
+struct MonitorCase {
+    const char* name;
+    TImageWrapMode mode;
+    int w, h;
+    std::vector<TDrawPiece> expected;
+};
+
+class MonitorWrapTest : public ::testing::TestWithParam<MonitorCase> {};
+
+TEST_P(MonitorWrapTest, OneCopyPerMonitor) {
+    const MonitorCase& c = GetParam();
+    const std::vector<QRectF> monitors{QRectF(0, 0, 300, 300), QRectF(300, 0, 200, 100)};
+    std::vector<TDrawPiece> pieces;
+    MonitorWrapRects(c.mode, c.w, c.h, monitors, pieces);
+    EXPECT_EQ(pieces, c.expected);
+    for (const TDrawPiece& piece : pieces) {
+        const bool inOne = monitors[0].contains(piece.dst) || monitors[1].contains(piece.dst);
+        EXPECT_TRUE(inOne) << "a piece spans two monitors or leaves them";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MonitorWrapTest,
+    ::testing::Values(MonitorCase{"Stretch",
+                                  TImageWrapMode::Stretch,
+                                  100,
+                                  50,
+                                  {{kWhole100x50, Ltrb(0, 0, 300, 300)},
+                                   {kWhole100x50, Ltrb(300, 0, 500, 100)}}},
+                      // covers each monitor: 100x50 -> 600x300 on the left (cut to its middle 300
+                      // columns, source 25..75), 200x100 on the right (exact)
+                      MonitorCase{"StretchFitCutPerMonitor",
+                                  TImageWrapMode::StretchFit,
+                                  100,
+                                  50,
+                                  {{Ltrb(25, 0, 75, 50), Ltrb(0, 0, 300, 300)},
+                                   {kWhole100x50, Ltrb(300, 0, 500, 100)}}},
+                      // natural size in the middle of each; on the right (200x100) a 400x40 picture
+                      // overhangs by 100 on both sides
+                      MonitorCase{"CenterCutPerMonitor",
+                                  TImageWrapMode::Center,
+                                  400,
+                                  40,
+                                  {{Ltrb(50, 0, 350, 40), Ltrb(0, 130, 300, 170)},
+                                   {Ltrb(100, 0, 300, 40), Ltrb(300, 30, 500, 70)}}},
+                      // tiles start again at each monitor's own top-left corner (unsmoothed)
+                      MonitorCase{"TileFromEachCorner",
+                                  TImageWrapMode::Tile,
+                                  160,
+                                  100,
+                                  {{QRectF(0, 0, 160, 100), Ltrb(0, 0, 160, 100), false},
+                                   {QRectF(0, 0, 160, 100), Ltrb(0, 100, 160, 200), false},
+                                   {QRectF(0, 0, 160, 100), Ltrb(0, 200, 160, 300), false},
+                                   {QRectF(0, 0, 140, 100), Ltrb(160, 0, 300, 100), false},
+                                   {QRectF(0, 0, 140, 100), Ltrb(160, 100, 300, 200), false},
+                                   {QRectF(0, 0, 140, 100), Ltrb(160, 200, 300, 300), false},
+                                   {QRectF(0, 0, 160, 100), Ltrb(300, 0, 460, 100), false},
+                                   {QRectF(0, 0, 40, 100), Ltrb(460, 0, 500, 100), false}}}),
+    [](const ::testing::TestParamInfo<MonitorCase>& info) { return std::string(info.param.name); });
+
+TEST(MonitorWrap, NoMonitorsNoPieces) {
+    std::vector<TDrawPiece> pieces;
+    MonitorWrapRects(TImageWrapMode::Stretch, 100, 50, {}, pieces);
+    EXPECT_TRUE(pieces.empty());
+}
+
 }  // namespace

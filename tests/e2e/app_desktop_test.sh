@@ -1,7 +1,7 @@
 #!/bin/bash
 # End-to-end checks of the whole program on a virtual desktop, one scenario per run:
 #   app_desktop_test.sh stacking|passthrough|fishmove|compositor_at_start|tray|dblclick|covered|reload|sigterm|close|
-#                       pause|battery|restarts
+#                       pause|battery|restarts|monitors|monitors_covered|dpr|dpr_clicks
 # FW_PROGRAM names the finnwick program, FW_PROBE the x11_layer_probe program. Each scenario
 # starts its own desktop (harness.sh), writes the settings and a small theme into a private
 # data folder, runs the program without any input but xdotool's, and stops all of it.
@@ -623,8 +623,167 @@ case_restarts() {
         echo "  (xfwm4 is not installed: window manager replacement not tried)"
     fi
 }
+# ---- monitors -------------------------------------------------------------------------
+# Solid fish of one colour, 200x100 (two frames), in the data folder as FOLDER.
+solid_fish() {  # solid_fish FOLDER r,g,b [EXTRA-DRAW]
+    mkdir -p "$DATA/Widgets/$1"
+    convert -size 200x100 xc:"rgb($2)" ${3:+-fill 'rgb(240,230,40)' -draw "$3"} "$H_DIR/$1.png"
+    convert "$H_DIR/$1.png" "$H_DIR/$1.png" +append "$DATA/Widgets/$1/right.png"
+    printf '[skin]\nname=%s\nFrameCount=2\nsrc=right.png\nInterval=100\n' "$1" \
+        > "$DATA/Widgets/$1/skin.ini"
+}
+colour_count() {  # colour_count IMAGE GEOMETRY r,g,b : pixels of that colour (within 8 %)
+    convert "$1" -crop "$2" +repage -fuzz 8% -fill white -opaque "rgb($3)" \
+        -fill black +opaque white -format '%[fx:round(mean*w*h)]\n' info:
+}
+within_monitor() {  # within_monitor W H X,Y X,Y : two 200x100 fish on a WxH monitor or at its sides
+    local p x y w=$1 h=$2
+    shift 2
+    [ $# = 2 ] || return 1
+    for p in "$@"; do
+        x=${p%,*} y=${p#*,}
+        [ "$x" -ge -202 ] && [ "$x" -le $((w + 2)) ] && [ "$y" -ge 0 ] && [ "$y" -le $((h - 100)) ] ||
+            return 1
+    done
+}
+host_size() { xwininfo -id "$HOST_WIN" | awk '/Width:/{w=$2} /Height:/{h=$2} END{print w "x" h}'; }
+RED=220,40,40 GOLD=230,200,40
+# Two 1280x800 monitors side by side (the dummy X server's outputs DUMMY0 and DUMMY1), a red
+# fish on the left one and a gold one on the right.
+two_monitors() {  # two_monitors [KEY=VALUE...] : desktop, data, second monitor, program
+    export FW_X_SERVER=dummy
+    harness_start 1280x800x24 picom || return 1
+    setup_data "$@"
+    convert -size 1280x800 xc:'rgb(30,120,90)' -quality 95 "$DATA/Themes/E2E/wall.jpg"
+    solid_fish Red $RED
+    solid_fish Gold $GOLD
+    python3 - "$THEME" << 'EOF'
+import json, sys
+d = json.load(open(sys.argv[1], encoding="utf-8-sig"))
+d["wdgs"] = [{"name": "Red", "folder": "Red", "x": 500, "y": 200, "zoom": 1.0},
+             {"name": "Gold", "folder": "Gold", "x": 1800, "y": 400, "zoom": 1.0}]
+json.dump(d, open(sys.argv[1], "w"))
+EOF
+    xrandr --addmode DUMMY1 1280x800 && xrandr --output DUMMY1 --mode 1280x800 --right-of DUMMY0 ||
+        { echo "  (the second monitor could not be switched on)" >&2; return 1; }
+    until_true 10 'xdpyinfo | grep -q "dimensions: *2560x800"' ||
+        { xrandr >&2; return 1; }
+}
+dummy_server_ready() {
+    for tool in Xorg xrandr; do
+        command -v $tool > /dev/null || { echo "skipped: $tool is not installed"; exit 77; }
+    done
+    [ -e /usr/lib/xorg/modules/drivers/dummy_drv.so ] ||
+        { echo "skipped: the X dummy driver is not installed"; exit 77; }
+    [ "$(id -u)" = 0 ] || { echo "skipped: the X server with the dummy driver needs root"; exit 77; }
+}
 
-cases="stacking|passthrough|fishmove|compositor_at_start|tray|dblclick|covered|reload|sigterm|close|pause|battery|restarts"
+case_monitors() {
+    dummy_server_ready
+    two_monitors || return 1
+    start_app || return 1
+    check "the window covers both monitors" 'until_true 10 "[ \"\$(host_size)\" = 2560x801 ]"'
+    eventually "a fish on the left monitor" '[ "$(colour_count "$H_DIR/shot.png" 1280x800+0+0 $RED)" -gt 15000 ]'
+    check "a fish on the right monitor" '[ "$(colour_count "$H_DIR/shot.png" 1280x800+1280+0 $GOLD)" -gt 15000 ]'
+    # the right monitor goes away
+    xrandr --output DUMMY1 --off --fb 1280x800
+    check "the window follows at once" 'until_true 5 "[ \"\$(host_size)\" = 1280x801 ]"'
+    check "the window still lies above the desktop" 'ordered class=Pcmanfm "client=$HOST_WIN "'
+    eventually "the right monitor's fish came back into view" '[ "$(colour_count "$H_DIR/shot.png" 1280x800+0+0 $GOLD)" -gt 2000 ]'
+    check "the left monitor's fish stayed" '[ "$(colour_count "$H_DIR/shot.png" 1280x800+0+0 $RED)" -gt 2000 ]'
+    check "the input shape is still the fish's" '"$FW_PROBE" shape $HOST_WIN | grep -q "input=[1-9]"'
+    check "a click beside the fish does not reach the aquarium" '! [ "$(pointer_window 150 700)" = "$HOST_TOP" ]'
+    # the remaining monitor at a lower resolution
+    xrandr --output DUMMY0 --mode 1024x768 --fb 1024x768
+    check "the window follows a new resolution" 'until_true 5 "[ \"\$(host_size)\" = 1024x769 ]"'
+    eventually "both fish in view at the new resolution" '[ "$(colour_count "$H_DIR/shot.png" 1024x768+0+0 $RED)" -gt 2000 ] && [ "$(colour_count "$H_DIR/shot.png" 1024x768+0+0 $GOLD)" -gt 2000 ]'
+    kill -TERM $APP_PID
+    check "the program ends" 'until_true 10 "exited $APP_PID"'
+    local places
+    places=$(fish_places "$THEME")
+    echo "  (fish saved at $places)"
+    # (a fish may be just beyond a side edge, where it turns)
+    check "the theme document has both fish on the remaining monitor" 'within_monitor 1024 768 $places'
+
+}
+
+# Icons covered: the window paints the wallpaper itself, on each monitor by itself. A picture
+# whose left half is blue and right half orange, stretched: each monitor shows blue then orange.
+case_monitors_covered() {
+    dummy_server_ready
+    two_monitors IsDisplayDesktopIcons=0 WallWrapMode=3 || return 1
+    convert -size 640x800 xc:'rgb(40,60,200)' -size 640x800 xc:'rgb(240,140,30)' +append \
+        -quality 95 "$DATA/Themes/E2E/wall.jpg"
+    start_app || return 1
+    local blue=40,60,200 orange=240,140,30
+    check "the window covers both monitors" 'until_true 10 "[ \"\$(host_size)\" = 2560x800 ]"'
+    eventually "left monitor: blue then orange" 'near "$(pixel 100 750)" $blue && near "$(pixel 1180 750)" $orange'
+    check "right monitor: its own copy, blue then orange" 'near "$(pixel 1380 750)" $blue && near "$(pixel 2460 750)" $orange'
+    xrandr --output DUMMY1 --off --fb 1280x800
+    check "the window follows at once" 'until_true 5 "[ \"\$(host_size)\" = 1280x800 ]"'
+    eventually "the remaining monitor keeps its copy" 'near "$(pixel 100 750)" $blue && near "$(pixel 1180 750)" $orange'
+    check "the right monitor's fish came back into view" '[ "$(colour_count "$H_DIR/shot.png" 1280x800+0+0 $GOLD)" -gt 2000 ]'
+    check "the cover still lies above the desktop" 'ordered class=Pcmanfm "client=$HOST_WIN "'
+    # and a monitor added again
+    xrandr --output DUMMY1 --mode 1280x800 --right-of DUMMY0
+    check "the window follows a monitor added" 'until_true 5 "[ \"\$(host_size)\" = 2560x800 ]"'
+    eventually "the added monitor has its own copy" 'near "$(pixel 1380 750)" $blue && near "$(pixel 2460 750)" $orange'
+}
+
+# ---- device-pixel ratio ---------------------------------------------------------------
+# A red fish with a yellow line one picture pixel wide, shown at ratio 1 and then at ratio 2
+# (QT_SCALE_FACTOR=2, a screen of twice the pixel density): at ratio 2 it has the same
+# physical size, so twice as many screen pixels each way, and every picture pixel is a sharp
+# 2x2 block (no colours in between: scaled once, not blurred).
+fish_box() {  # fish_box IMAGE : "W H" of what is not the wallpaper in the fish's rows
+    convert "$1" -crop 1280x700+0+0 +repage -fuzz 8% -fill black -opaque 'rgb(30,120,90)' \
+        -trim -format '%w %h\n' info:
+}
+case_dpr() {
+    harness_start 1280x800x24 picom || return 1
+    setup_data IsDisplayDesktopIcons=0
+    convert -size 1280x800 xc:'rgb(30,120,90)' -quality 95 "$DATA/Themes/E2E/wall.jpg"
+    solid_fish Red $RED 'line 100,0 100,99'
+    sed -i 's/"name": "Reef Shark", "folder": "ReefShark", "x": [0-9]*, "y": [0-9]*, "zoom": 3.0/"name": "Red", "folder": "Red", "x": 200, "y": 100, "zoom": 1.0/' "$THEME"
+    start_app || return 1
+    eventually "the fish is shown at ratio 1" '[ "$(colour_count "$H_DIR/shot.png" 1280x700+0+0 $RED)" -gt 15000 ]'
+    local one
+    one=$(fish_box "$H_DIR/shot.png")
+    local line1
+    line1=$(colour_count "$H_DIR/shot.png" 1280x700+0+0 240,230,40)
+    kill -TERM $APP_PID
+    check "the program ends" 'until_true 10 "exited $APP_PID"'
+    QT_SCALE_FACTOR=2 start_app || return 1
+    eventually "the fish is shown at ratio 2" '[ "$(colour_count "$H_DIR/shot.png" 1280x700+0+0 $RED)" -gt 60000 ]'
+    check "ratio 1: the picture's own size ($one)" '[ "$one" = "200 100" ] && [ "$line1" = 100 ]'
+    # (a shot taken while the fish is being redrawn is taken again)
+    eventually "ratio 2: the same physical size, twice the pixels each way" '[ "$(fish_box "$H_DIR/shot.png")" = "400 200" ]'
+    eventually "ratio 2: the one-pixel line is two pixels wide" '[ "$(colour_count "$H_DIR/shot.png" 1280x700+0+0 240,230,40)" = 400 ]'
+    eventually "ratio 2: sharp, no colours between the picture's" '[ "$(( $(colour_count "$H_DIR/shot.png" 1280x700+0+0 $RED) + $(colour_count "$H_DIR/shot.png" 1280x700+0+0 240,230,40) ))" = 80000 ]'
+    echo "  (fish at ratio 1: $one pixels; at ratio 2: $(fish_box "$H_DIR/shot.png") pixels)"
+}
+
+# Icons shown at ratio 2: the window takes clicks over the fish as it is on screen (the X
+# server's pixels), not over a rectangle of half its size and place.
+case_dpr_clicks() {
+    harness_start 1280x800x24 picom || return 1
+    setup_data
+    convert -size 1280x800 xc:'rgb(30,120,90)' -quality 95 "$DATA/Themes/E2E/wall.jpg"
+    solid_fish Red $RED
+    sed -i 's/"name": "Reef Shark", "folder": "ReefShark", "x": [0-9]*, "y": [0-9]*, "zoom": 3.0/"name": "Red", "folder": "Red", "x": 200, "y": 150, "zoom": 1.0/' "$THEME"
+    QT_SCALE_FACTOR=2 start_app || return 1
+    eventually "the fish is shown" '[ "$(colour_count "$H_DIR/shot.png" 1280x700+0+0 $RED)" -gt 60000 ]'
+    # the fish's lower right quarter: outside a shape of half the size and place
+    local box x y
+    box=$(convert "$H_DIR/shot.png" -crop 1280x700+0+0 +repage -fuzz 8% -fill black \
+        +opaque "rgb($RED)" -trim -format '%w %h %X %Y' info:)
+    read -r w h x y <<< "${box//+/}"
+    echo "  (fish at ${w}x$h+$x+$y)"
+    check "a click on the fish's lower right part reaches the aquarium" 'p=$(pointer_window $((x + w * 3 / 4)) $((y + h * 3 / 4))); [ "$p" = "$HOST_TOP" ] || [ "$p" = "$HOST_WIN" ]'
+    check "a click below the fish does not" '! [ "$(pointer_window $((x + w / 2)) $((y + h + 60)))" = "$HOST_TOP" ]'
+}
+
+cases="stacking|passthrough|fishmove|compositor_at_start|tray|dblclick|covered|reload|sigterm|close|pause|battery|restarts|monitors|monitors_covered|dpr|dpr_clicks"
 if ! declare -F "case_$1" > /dev/null; then
     echo "usage: $0 $cases"
     exit 2

@@ -128,8 +128,12 @@ _h_start_once() {
     : > "$H_DIR/pids"
     # -noreset: by default the server resets when its last client leaves (the readiness check
     # below is such a client), and a program connecting during the reset is refused
-    Xvfb -displayfd 3 -screen 0 "$geom" -nolisten tcp -noreset 3> "$H_DIR/display" \
-        > "$H_DIR/xvfb.log" 2>&1 &
+    if [ "$FW_X_SERVER" = dummy ]; then
+        _h_dummy_server "$geom"
+    else
+        Xvfb -displayfd 3 -screen 0 "$geom" -nolisten tcp -noreset 3> "$H_DIR/display" \
+            > "$H_DIR/xvfb.log" 2>&1 &
+    fi
     echo $! >> "$H_DIR/pids"
     _h_wait 10 test -s "$H_DIR/display" || return 1
     export DISPLAY=:$(cat "$H_DIR/display")
@@ -159,6 +163,51 @@ _h_start_once() {
         sleep 0.5  # let it draw its icons
     fi
     echo "harness: DISPLAY=$DISPLAY dir=$H_DIR"
+}
+
+# harness_modeline WxH: a mode line of about 60 Hz for that size (the dummy outputs take any)
+harness_modeline() {
+    local w=${1%x*} h=${1#*x}
+    echo "\"$1\" $(((w + 400) * (h + 31) * 60 / 1000000)) $w $((w + 72)) $((w + 200)) $((w + 400))" \
+        "$h $((h + 3)) $((h + 9)) $((h + 31))"
+}
+
+# FW_X_SERVER=dummy: the X server with the dummy video driver instead of Xvfb, for real
+# RandR outputs (DUMMY0, DUMMY1, ...) that can be switched on and off and change modes; the
+# first output starts at the given size.
+_h_dummy_server() {
+    local size=${1%x*}
+    cat > "$H_DIR/xorg.conf" << EOF
+Section "ServerFlags"
+    Option "AutoAddDevices" "false"
+    Option "DontVTSwitch" "true"
+EndSection
+Section "Device"
+    Identifier "dummy"
+    Driver "dummy"
+    VideoRam 64000
+EndSection
+Section "Monitor"
+    Identifier "monitor"
+    HorizSync 5.0-1000.0
+    VertRefresh 5.0-200.0
+    Modeline $(harness_modeline "$size")
+EndSection
+Section "Screen"
+    Identifier "screen"
+    Device "dummy"
+    Monitor "monitor"
+    DefaultDepth 24
+    SubSection "Display"
+        Depth 24
+        Modes "$size"
+        Virtual 2560 1600
+    EndSubSection
+EndSection
+EOF
+    # (shares the console's virtual terminal and never switches it: the machine's screen stays)
+    Xorg -displayfd 3 -config "$H_DIR/xorg.conf" -nolisten tcp -noreset -novtswitch -sharevts \
+        -logfile "$H_DIR/xorg.log" 3> "$H_DIR/display" > "$H_DIR/xorg.out" 2>&1 &
 }
 
 harness_stop() {

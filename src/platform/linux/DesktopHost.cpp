@@ -91,8 +91,19 @@ void DesktopHost::SetDoubleClickEnabledQuery(std::function<bool()> query) {
 void DesktopHost::ApplyShapes() {
     // Icons covered: the whole window is the wallpaper and takes every click.
     if (!keeper_ || mode_ != Mode::IconsShown) return;
-    keeper_->SetInputShape(fish_);
-    keeper_->SetBoundingShape(compositing_ ? std::nullopt : std::optional<QRegion>(fish_));
+    // The shapes are in the X server's pixels, the fish's area in the window's units (two
+    // pixels each on a screen of ratio 2).
+    const qreal ratio = window_->devicePixelRatioF();
+    QRegion pixels = fish_;
+    if (ratio != 1) {
+        pixels = QRegion();
+        for (const QRect& r : fish_) {
+            const QRectF scaled(QPointF(r.topLeft()) * ratio, QSizeF(r.size()) * ratio);
+            pixels += scaled.toAlignedRect();
+        }
+    }
+    keeper_->SetInputShape(pixels);
+    keeper_->SetBoundingShape(compositing_ ? std::nullopt : std::optional<QRegion>(pixels));
 }
 
 }  // namespace platform::x11
