@@ -3,6 +3,7 @@
 # core) of the program, the X server and the compositor, on a virtual 1920x1080 desktop with
 # picom and pcmanfm's desktop icons (tests/e2e/harness.sh); medians of three windows of
 # FW_BENCH_WINDOW (20) seconds. Rows: the idle desktop; 20 and 100 fish with the icons shown;
+# 20 fish under a maximized window, with the screen saver on, on battery (a UPower stand-in);
 # 20 fish with the icons covered; 20 fish with no compositor; xfishtank with the root window
 # visible (pcmanfm stopped, or xfishtank would draw under its window for nothing). Then the
 # program's wake-ups a second (voluntary context switches of all its threads) while shown and
@@ -148,6 +149,40 @@ hide_by_tray || echo "could not hide the aquarium" >&2
 WAKE_HIDDEN=$(wakeups "finnwick, 20 fish, hidden")
 stop_app
 
+# nothing of it to be seen: under a maximized window, then with the screen saver on
+start_app || exit 1
+"$FW_PROBE" normal > "$H_DIR/normal.out" 2>&1 &
+NORMAL_PID=$!
+harness_track $NORMAL_PID
+_h_wait 10 grep -q "^NORMAL win=" "$H_DIR/normal.out" || exit 1
+sleep 0.5
+wmctrl -i -r "$(sed -n 's/^NORMAL win=\(0x[0-9a-f]*\).*/\1/p' "$H_DIR/normal.out")" \
+    -b add,maximized_vert,maximized_horz
+sleep 2
+measure "finnwick, 20 fish, covered" $APP_PID
+WAKE_COVERED=$(wakeups "finnwick, 20 fish, covered")
+kill $NORMAL_PID
+sleep 1
+xset s activate
+sleep 2
+measure "finnwick, 20 fish, screen saver on" $APP_PID
+WAKE_LOCKED=$(wakeups "finnwick, 20 fish, screen saver on")
+xset s reset
+stop_app
+
+# on battery: a stand-in for UPower on a system bus of the bench's own
+dbus-daemon --session --fork --print-address=1 --print-pid=1 > "$H_DIR/sysbus.txt" || exit 1
+harness_track "$(sed -n 2p "$H_DIR/sysbus.txt")"
+touch "$H_DIR/on-battery"
+DBUS_SYSTEM_BUS_ADDRESS=$(sed -n 1p "$H_DIR/sysbus.txt") "$FW_PROBE" upower "$H_DIR/on-battery" \
+    > "$H_DIR/upower.out" 2>&1 &
+harness_track $!
+_h_wait 10 grep -q "UPOWER ready" "$H_DIR/upower.out" || exit 1
+DBUS_SYSTEM_BUS_ADDRESS=$(sed -n 1p "$H_DIR/sysbus.txt") start_app || exit 1
+measure "finnwick, 20 fish, on battery" $APP_PID
+WAKE_BATTERY=$(wakeups "finnwick, 20 fish, on battery")
+stop_app
+
 write_theme 100
 start_app || exit 1
 measure "finnwick, 100 fish" $APP_PID
@@ -208,7 +243,8 @@ XFT_TOTAL=$(total "$(printf '%s\n' "${RESULTS[@]}" | grep -F "xfishtank")")
 echo
 echo "Program + X server + compositor, as a multiple of xfishtank -f 20's ($XFT_TOTAL % of a core):"
 for label in "finnwick, 20 fish " "finnwick, 100 fish" "finnwick, 20 fish, icons covered" \
-    "finnwick, 20 fish, no compositor"; do
+    "finnwick, 20 fish, no compositor" "finnwick, 20 fish, covered" \
+    "finnwick, 20 fish, screen saver on" "finnwick, 20 fish, on battery"; do
     t=$(total "$(printf '%s\n' "${RESULTS[@]}" | grep -F "$label" | head -1)")
     printf '  %-34s x%s\n' "$label" "$(awk -v a="$t" -v b="$XFT_TOTAL" 'BEGIN {if (b > 0) printf "%.2f", a / b; else print "-"}')"
 done
@@ -216,6 +252,9 @@ echo
 echo "Wake-ups (voluntary context switches):"
 echo "$WAKE_VISIBLE"
 echo "$WAKE_HIDDEN"
+echo "$WAKE_COVERED"
+echo "$WAKE_LOCKED"
+echo "$WAKE_BATTERY"
 echo "Resident memory with 20 fish: $RSS_20 MiB"
 echo "Clock with 500 fish, over the program's ${LIFETIME_S} s (loading included):" \
     "$(awk -v w="$wakes" -v s="$LIFETIME_S" 'BEGIN {printf "%.1f", w / s}') wake-ups/s," \
