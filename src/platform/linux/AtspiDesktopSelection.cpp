@@ -1,5 +1,9 @@
 #include "platform/linux/AtspiDesktopSelection.h"
 
+#include "platform/linux/X11Desktop.h"
+
+#include <xcb/xcb.h>
+
 #include <QDBusArgument>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
@@ -146,7 +150,21 @@ bool AtspiDesktopSelection::Connect(bool wait) {
 std::optional<AtspiDesktopSelection::Node> AtspiDesktopSelection::FindDesktopApp() {
     const Ref registry{QStringLiteral("org.a11y.atspi.Registry"),
                        QStringLiteral("/org/a11y/atspi/accessible/root")};
+    // The application that owns the desktop window, known by its process; by name where the
+    // window does not tell its process.
+    const std::vector<std::uint32_t> pid =
+        Property32(FindDesktopManagerWindow(), InternAtom("_NET_WM_PID"), XCB_ATOM_CARDINAL);
     for (const Ref& app : Children(*bus_, registry)) {
+        if (!pid.empty()) {
+            const QDBusMessage reply = Call(
+                *bus_, QStringLiteral("org.freedesktop.DBus"),
+                QStringLiteral("/org/freedesktop/DBus"), QStringLiteral("org.freedesktop.DBus"),
+                QStringLiteral("GetConnectionUnixProcessID"), {app.service});
+            if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty() &&
+                reply.arguments().front().toUInt() == pid.front())
+                return Node{app.service, app.path};
+            continue;
+        }
         const QString name = Name(*bus_, app).toLower();
         if (name.contains(QLatin1String("pcmanfm")) || name.contains(QLatin1String("xfdesktop")))
             return Node{app.service, app.path};
