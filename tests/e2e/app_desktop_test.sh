@@ -417,8 +417,9 @@ case_wallpaper() {
     done
 }
 
-# A default session: the desktop manager does not answer over AT-SPI. A double click on an
-# icon opens it and leaves the aquarium shown; one on the empty desktop hides it.
+# Each desktop manager as its session starts it (pcmanfm without the accessibility bridge; only
+# caja and nemo tell their selection over AT-SPI): a double click on an icon opens it and leaves
+# the aquarium shown; one on the empty desktop hides it.
 case_dblclick_icon() {
     export FW_DESKTOP_MGR=$1 FW_DESKTOP_A11Y=0
     harness_desktop_manager_installed || { echo "skipped: $1 is not installed"; exit 77; }

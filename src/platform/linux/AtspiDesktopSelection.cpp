@@ -176,11 +176,16 @@ bool AtspiDesktopSelection::FindSelectionNode() {
     selection_.reset();
     const std::optional<Node> app = FindDesktopApp();
     if (!app) return false;
-    // The desktop window ("Desktop", or the screen-sized icon view inside it) offers the
-    // Selection interface for its icons; pcmanfm's file-manager windows come after it.
+    // The desktop window ("Desktop", or the icon view inside it) offers the Selection
+    // interface for its icons; pcmanfm's file-manager windows come after it. Menus and tab
+    // lists offer one too (caja's and nemo's hidden menu bar and tabs come before their icon
+    // view): they are passed over, menus with what is in them.
     std::vector<Ref> queue{{app->service, app->path}};
     for (size_t i = 0; i < queue.size() && static_cast<int>(i) < kMaxWalkNodes; ++i) {
-        if (i > 0 && Interfaces(*bus_, queue[i]).contains(kSelection)) {
+        const QString role = RoleName(*bus_, queue[i]);
+        if (role.contains(QLatin1String("menu"))) continue;
+        if (i > 0 && !role.contains(QLatin1String("page tab")) &&
+            Interfaces(*bus_, queue[i]).contains(kSelection)) {
             selection_ = Node{queue[i].service, queue[i].path};
             return true;
         }
