@@ -1,6 +1,7 @@
 #!/bin/bash
 # End-to-end checks of the whole program on a virtual desktop, one scenario per run:
 #   app_desktop_test.sh stacking|passthrough|fishmove|compositor_at_start|tray|dblclick|covered|reload|sigterm|close
+#   app_desktop_test.sh wallpaper_unknown_desktop
 #   app_desktop_test.sh wallpaper|dblclick_icon MANAGER   (a desktop icon manager of harness.sh)
 # FW_PROGRAM names the finnwick program, FW_PROBE the x11_layer_probe program. Each scenario
 # starts its own desktop (harness.sh), writes the settings and a small theme into a private
@@ -417,6 +418,24 @@ case_wallpaper() {
     done
 }
 
+# A desktop window of a manager the program does not know (the probe's cover, plain teal):
+# the picture cannot be handed to it, so the program paints it under the fish itself.
+case_wallpaper_unknown_desktop() {
+    FW_DESKTOP_MGR=none harness_start 1280x800x24 picom || return 1
+    "$FW_PROBE" host covered > "$H_DIR/cover.out" 2>&1 &
+    harness_track $!
+    until_true 10 '"$FW_PROBE" desktop | grep -q class=x11_layer_probe' || return 1
+    setup_data
+    convert "$DATA/Themes/E2E/wall.jpg" -resize '1280x800^' -gravity center -extent 1280x800 \
+        "$H_DIR/expected.png"
+    start_app || return 1
+    local r regions="200x100+300+560 200x100+800+560 200x80+900+30 150x100+1100+620"
+    eventually "wallpaper painted over the unknown desktop" 'near "$(average "$H_DIR/shot.png" 200x100+300+560)" "$(average "$H_DIR/expected.png" 200x100+300+560)" 10'
+    for r in $regions; do
+        check "wallpaper region $r matches wall.jpg" 'near "$(average "$H_DIR/shot.png" $r)" "$(average "$H_DIR/expected.png" $r)" 10'
+    done
+}
+
 # Each desktop manager as its session starts it (pcmanfm without the accessibility bridge; only
 # caja and nemo tell their selection over AT-SPI): a double click on an icon opens it and leaves
 # the aquarium shown; one on the empty desktop hides it.
@@ -567,7 +586,7 @@ case_close() {
     check "closing saved the fish's current place" '[ -n "$places" ] && [ "$places" != "$FISH_X,$FISH_Y" ]'
 }
 
-cases="stacking|passthrough|fishmove|compositor_at_start|tray|dblclick|covered|reload|sigterm|close|wallpaper MANAGER|dblclick_icon MANAGER"
+cases="stacking|passthrough|fishmove|compositor_at_start|tray|dblclick|covered|reload|sigterm|close|wallpaper_unknown_desktop|wallpaper MANAGER|dblclick_icon MANAGER"
 if ! declare -F "case_$1" > /dev/null; then
     echo "usage: $0 $cases"
     exit 2
