@@ -1,6 +1,7 @@
 #include "platform/linux/DesktopWallpaper.h"
 
 #include <xcb/xcb.h>
+#include <QImageIOHandler>
 #include <QImageReader>
 #include <QPainter>
 
@@ -106,6 +107,68 @@ void RememberDesktopWallpaper(WindowId desktop, const QString& path, WallpaperSt
     r.style = style;
 }
 
+namespace {
+// Where the style puts the whole picture on the screen; empty for tiles.
+QRectF PictureTarget(QSize picture, QSize screen, WallpaperStyle style) {
+    const QRectF area(QPointF(0, 0), QSizeF(screen));
+    QSizeF size;
+    switch (style) {
+        case WallpaperStyle::Stretch:
+            return area;
+        case WallpaperStyle::Fill:
+            size = QSizeF(picture).scaled(QSizeF(screen), Qt::KeepAspectRatioByExpanding);
+            break;
+        case WallpaperStyle::Fit:
+            size = QSizeF(picture).scaled(QSizeF(screen), Qt::KeepAspectRatio);
+            break;
+        case WallpaperStyle::Centre:
+            size = QSizeF(picture);
+            break;
+        case WallpaperStyle::Tile:
+            return {};
+    }
+    QRectF target(QPointF(0, 0), size);
+    target.moveCenter(area.center());
+    return target;
+}
+
+// Paints the screen's part `part` of the laid-out wallpaper into `out`, decoding only the
+// piece of the picture that lands there where the picture's format allows (a whole 2560x1440
+// photograph is 15 MiB and tens of milliseconds; the piece is a few kilobytes).
+bool PaintPart(QImage& out, const QString& path, QSize screen, WallpaperStyle style, QRect part) {
+    QImageReader reader(path);
+    reader.setAutoTransform(true);
+    const QSize pictureSize = reader.size();
+    const QRectF target = PictureTarget(pictureSize, screen, style);
+    QPainter painter(&out);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.translate(-part.topLeft());
+    if (pictureSize.isEmpty() || target.isEmpty() ||
+        reader.transformation() != QImageIOHandler::TransformationNone ||
+        !reader.supportsOption(QImageIOHandler::ClipRect)) {
+        const QImage picture = reader.read();
+        if (picture.isNull()) return false;
+        PaintWallpaper(painter, picture, screen, style);
+        return true;
+    }
+    const double sx = pictureSize.width() / target.width();
+    const double sy = pictureSize.height() / target.height();
+    // a margin of a few picture pixels for the smoothing filter at the piece's edges
+    const QRect piece = QRectF((part.x() - target.x()) * sx - 2, (part.y() - target.y()) * sy - 2,
+                               part.width() * sx + 4, part.height() * sy + 4)
+                            .toAlignedRect() &
+                        QRect(QPoint(0, 0), pictureSize);
+    if (piece.isEmpty()) return true;  // only the bare screen around the picture here
+    reader.setClipRect(piece);
+    const QImage picture = reader.read();
+    if (picture.isNull()) return false;
+    painter.drawImage(QRectF(target.x() + piece.x() / sx, target.y() + piece.y() / sy,
+                             piece.width() / sx, piece.height() / sy),
+                      picture);
+    return true;
+}
+}  // namespace
+
 std::optional<bool> ShowsPlainWallpaper(WindowId desktop, QPoint at) {
     QString path;
     WallpaperStyle style;
@@ -142,17 +205,9 @@ std::optional<bool> ShowsPlainWallpaper(WindowId desktop, QPoint at) {
     if (!image || xcb_get_image_data_length(image.get()) != pixels * 4) return std::nullopt;
 
     // Only the looked-at part of the screen-sized layout is painted.
-    QImageReader reader(path);
-    reader.setAutoTransform(true);
-    const QImage picture = reader.read();
-    if (picture.isNull()) return std::nullopt;
     QImage expected(part.size(), QImage::Format_RGB32);
     expected.fill(Qt::black);
-    {
-        QPainter painter(&expected);
-        painter.translate(-part.topLeft());
-        PaintWallpaper(painter, picture, size, style);
-    }
+    if (!PaintPart(expected, path, size, style, part)) return std::nullopt;
     const auto* shown = reinterpret_cast<const std::uint32_t*>(xcb_get_image_data(image.get()));
     int drawnOver = 0;
     for (int y = 0; y < part.height(); ++y) {
