@@ -67,8 +67,17 @@ QString HomePageUrl() {
 }
 
 TfrmFinnwick::TfrmFinnwick()
-    : TFrmDeskBase(IsDisplayDesktopIcons),
-      FWallpaperWorker([](const std::string& file) { platform::SetSystemWallpaper(file, 10); }) {
+    : TFrmDeskBase(IsDisplayDesktopIcons), FWallpaperWorker([this](const std::string& file) {
+          // On the worker's thread; the answer goes back to the window's.
+          const bool shown = platform::SetSystemWallpaper(file, 10);
+          QMetaObject::invokeMethod(
+              this,
+              [this, shown] {
+                  FWallpaperRefused = !shown;
+                  UpdateWallpaperUnderFish();
+              },
+              Qt::QueuedConnection);
+      }) {
     frmFinnwick = this;
     setWindowTitle(QString::fromLatin1(AppName));
     FAquarium = std::make_unique<TAquarium>(this);
@@ -351,7 +360,9 @@ void TfrmFinnwick::MonitorsChanged() {
 }
 
 void TfrmFinnwick::UpdateWallpaperUnderFish() {
-    if (FDesktop->PaintsWallpaperItself() && QFileInfo::exists(FWallpaper)) {
+    // Where the desktop would not take the picture, it is painted as with the icons covered:
+    // the fish never swim over another one.
+    if ((FDesktop->PaintsWallpaperItself() || FWallpaperRefused) && QFileInfo::exists(FWallpaper)) {
         imgwp->SetWrapMode(TImageWrapMode::StretchFit);
         imgwp->SetPrescaledSource(PictureReader(FWallpaper));
         imgwp->SetVisible(true);

@@ -96,7 +96,8 @@ private:
     QMenu* pm = nullptr;
     QAction* miVisible = nullptr;
     QTimer tmh;
-    QString FWallpaper;  // the wallpaper last given to the desktop
+    QString FWallpaper;              // the wallpaper last given to the desktop
+    bool FWallpaperRefused = false;  // the desktop would not show it: painted here instead
     TWallpaperWorker FWallpaperWorker;
 };
 

@@ -1,7 +1,8 @@
 #!/bin/bash
 # End-to-end checks of the whole program on a virtual desktop, one scenario per run:
 #   app_desktop_test.sh stacking|passthrough|fishmove|compositor_at_start|tray|dblclick|covered|reload|sigterm|close|
-#                       pause|battery|restarts|monitors|monitors_covered|dpr|dpr_clicks
+#                       pause|battery|restarts|monitors|monitors_covered|dpr|dpr_clicks|wallpaper_unknown_desktop
+#   app_desktop_test.sh wallpaper|dblclick_icon MANAGER   (a desktop icon manager of harness.sh)
 # FW_PROGRAM names the finnwick program, FW_PROBE the x11_layer_probe program. Each scenario
 # starts its own desktop (harness.sh), writes the settings and a small theme into a private
 # data folder, runs the program without any input but xdotool's, and stops all of it.
@@ -410,6 +411,112 @@ case_covered() {
     eventually "icons covered again" '[ "$(harness_off_colour "$H_DIR/shot.png" $ICON_GEOM 30,120,90)" = 0 ]'
 }
 
+# The theme's wallpaper on screen with each desktop icon manager, whoever draws it: the
+# manager (handed the picture as its session would) or, where it would not take it, the
+# program under the fish.
+case_wallpaper() {
+    export FW_DESKTOP_MGR=$1
+    harness_desktop_manager_installed || { echo "skipped: $1 is not installed"; exit 77; }
+    harness_start 1280x800x24 picom || return 1
+    setup_data
+    convert "$DATA/Themes/E2E/wall.jpg" -resize '1280x800^' -gravity center -extent 1280x800 \
+        "$H_DIR/expected.png"
+    start_app || return 1
+    # away from the fish's rows, the panel and the icons managers put at the left
+    local r regions="200x100+300+560 200x100+800+560 200x80+900+30 150x100+1100+620"
+    eventually "wallpaper shown with $1" 'near "$(average "$H_DIR/shot.png" 200x100+300+560)" "$(average "$H_DIR/expected.png" 200x100+300+560)" 10'
+    sleep 1  # and it stays (a desktop redraws itself when its wallpaper setting changes)
+    shot
+    for r in $regions; do
+        check "wallpaper region $r matches wall.jpg" 'near "$(average "$H_DIR/shot.png" $r)" "$(average "$H_DIR/expected.png" $r)" 10'
+    done
+    # drawn by the desktop itself, not by the program in its stead: it stays after an exit
+    kill -TERM $APP_PID
+    until_true 10 "exited $APP_PID"
+    sleep 0.5
+    shot
+    for r in $regions; do
+        check "$1 keeps region $r after the program ended" 'near "$(average "$H_DIR/shot.png" $r)" "$(average "$H_DIR/expected.png" $r)" 10'
+    done
+}
+
+# A desktop window of a manager the program does not know (the probe's cover, plain teal):
+# the picture cannot be handed to it, so the program paints it under the fish itself.
+case_wallpaper_unknown_desktop() {
+    FW_DESKTOP_MGR=none harness_start 1280x800x24 picom || return 1
+    "$FW_PROBE" host covered > "$H_DIR/cover.out" 2>&1 &
+    harness_track $!
+    until_true 10 '"$FW_PROBE" desktop | grep -q class=x11_layer_probe' || return 1
+    setup_data
+    convert "$DATA/Themes/E2E/wall.jpg" -resize '1280x800^' -gravity center -extent 1280x800 \
+        "$H_DIR/expected.png"
+    start_app || return 1
+    local r regions="200x100+300+560 200x100+800+560 200x80+900+30 150x100+1100+620"
+    eventually "wallpaper painted over the unknown desktop" 'near "$(average "$H_DIR/shot.png" 200x100+300+560)" "$(average "$H_DIR/expected.png" 200x100+300+560)" 10'
+    for r in $regions; do
+        check "wallpaper region $r matches wall.jpg" 'near "$(average "$H_DIR/shot.png" $r)" "$(average "$H_DIR/expected.png" $r)" 10'
+    done
+}
+
+# Each desktop manager as its session starts it (pcmanfm without the accessibility bridge; only
+# caja and nemo tell their selection over AT-SPI): a double click on an icon opens it and leaves
+# the aquarium shown; one on the empty desktop hides it.
+case_dblclick_icon() {
+    export FW_DESKTOP_MGR=$1 FW_DESKTOP_A11Y=0
+    harness_desktop_manager_installed || { echo "skipped: $1 is not installed"; exit 77; }
+    harness_start 1280x800x24 picom || return 1
+    setup_data
+    # the fish low on the screen, away from the icons at the top left; empty desktop above it
+    sed -i "s/\"y\": $FISH_Y,/\"y\": 420,/" "$THEME"
+    local EMPTY="1150 80"
+    # text files open in a program that takes a second to show its window, as a real editor
+    # may: the aquarium must not be hidden meanwhile
+    mkdir -p "$XDG_DATA_HOME/applications"
+    printf '#!/bin/sh\nsleep 1\nexec "%s" normal 100,300,200,100\n' "$FW_PROBE" > "$H_DIR/viewer"
+    chmod +x "$H_DIR/viewer"
+    cat > "$XDG_DATA_HOME/applications/fw-viewer.desktop" << EOF
+[Desktop Entry]
+Type=Application
+Name=Viewer
+Exec=$H_DIR/viewer %f
+MimeType=text/plain;
+EOF
+    printf '[Default Applications]\ntext/plain=fw-viewer.desktop\n' > "$XDG_CONFIG_HOME/mimeapps.list"
+    convert "$DATA/Themes/E2E/wall.jpg" -resize '1280x800^' -gravity center -extent 1280x800 \
+        "$H_DIR/expected.png"
+    desktop_icons || return 1  # found before the fish swim
+    start_app || return 1
+    # the theme's wallpaper handed to the desktop (what an icon is told from)
+    eventually "wallpaper shown" 'near "$(average "$H_DIR/shot.png" 200x80+900+30)" "$(average "$H_DIR/expected.png" 200x80+900+30)" 10'
+    start_normal
+    local before w
+    before=$("$FW_PROBE" stack | sed -n 's/.* client=\(0x[0-9a-f]*\) .*/\1/p')
+    # the desktop active first (a press that activates it is not counted), no icon selected
+    xdotool mousemove $EMPTY click 1
+    until_true 5 '"$FW_PROBE" active | grep -qi "class=$1"'
+    sleep 0.6
+    xdotool mousemove $ICON_X $ICON_Y click --repeat 2 --delay 80 1
+    sleep 1
+    check "double click on an icon does not hide" 'mapped'
+    # a window that was not there before: the viewer's, or the desktop's own answer where it
+    # cannot open files by itself (xfdesktop without a file manager service says so)
+    opened() {
+        "$FW_PROBE" stack | sed -n 's/.* client=\(0x[0-9a-f]*\) class=\(x11_layer_probe\|Xfdesktop\) .*/\1/p' |
+            grep -vxF "$before" | grep -q .
+    }
+    check "the icon was opened" 'until_true 10 opened'
+    check "still shown after the icon opened" 'mapped'
+    sleep 1
+    for w in $("$FW_PROBE" stack | sed -n 's/.* client=\(0x[0-9a-f]*\) .*/\1/p'); do
+        grep -qx "$w" <<< "$before" || wmctrl -ic "$w"
+    done
+    sleep 0.5
+    xdotool mousemove $EMPTY click 1  # clears the selection
+    sleep 1
+    xdotool mousemove $EMPTY click --repeat 2 --delay 80 1
+    check "double click on the empty desktop hides" 'until_true 3 unmapped'
+}
+
 case_reload() {
     harness_start 1280x800x24 picom || return 1
     setup_data
@@ -783,13 +890,13 @@ case_dpr_clicks() {
     check "a click below the fish does not" '! [ "$(pointer_window $((x + w / 2)) $((y + h + 60)))" = "$HOST_TOP" ]'
 }
 
-cases="stacking|passthrough|fishmove|compositor_at_start|tray|dblclick|covered|reload|sigterm|close|pause|battery|restarts|monitors|monitors_covered|dpr|dpr_clicks"
+cases="stacking|passthrough|fishmove|compositor_at_start|tray|dblclick|covered|reload|sigterm|close|pause|battery|restarts|monitors|monitors_covered|dpr|dpr_clicks|wallpaper_unknown_desktop|wallpaper MANAGER|dblclick_icon MANAGER"
 if ! declare -F "case_$1" > /dev/null; then
     echo "usage: $0 $cases"
     exit 2
 fi
 started=$(date +%s%N)
-"case_$1" || { fail=$((fail + 1)); echo "FAIL - set-up"; }
+"case_$1" "${@:2}" || { fail=$((fail + 1)); echo "FAIL - set-up"; }
 echo "time: $((($(date +%s%N) - started) / 1000000)) ms"
 echo "$pass passed, $fail failed"
 [ $fail = 0 ]

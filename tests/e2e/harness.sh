@@ -5,7 +5,9 @@
 # icon manager (with the AT-SPI bridge, so its icons can be read), each with a readiness check,
 # all in a private HOME under a temporary folder. Everything started is stopped by PID.
 # Set FW_PROBE to the x11_layer_probe program (readiness checks) and, optionally,
-# FW_DESKTOP_MGR=xfdesktop (package xfdesktop4) or none for another or no desktop manager.
+# FW_DESKTOP_MGR=pcmanfm|pcmanfm-qt|caja|nemo|xfdesktop|none for another or no desktop manager,
+# each started as its own session starts it. FW_DESKTOP_A11Y=0 starts pcmanfm as a default
+# session does, without the AT-SPI bridge (the other managers load it or not by themselves).
 # Packages: tests/e2e/packages.txt.
 
 _h_wait() {  # _h_wait SECONDS CMD... : poll until CMD succeeds
@@ -28,6 +30,18 @@ _h_bg() {  # _h_bg NAME CMD... : start in the background, remember the pid (also
 }
 
 harness_has_desktop_manager() { "$FW_PROBE" desktop | grep -qi "class=${FW_DESKTOP_MGR:-pcmanfm}"; }
+# harness_desktop_manager_installed [NAME]: whether the program of that desktop manager is there
+harness_desktop_manager_installed() {
+    case ${1:-${FW_DESKTOP_MGR:-pcmanfm}} in
+        pcmanfm) command -v pcmanfm ;;
+        pcmanfm-qt) command -v pcmanfm-qt ;;
+        caja) command -v caja ;;
+        nemo) command -v nemo-desktop ;;
+        xfdesktop) command -v xfdesktop && command -v xfconf-query ;;
+        none) true ;;
+        *) false ;;
+    esac > /dev/null
+}
 
 # harness_icon NAME: "X Y W H" of the desktop icon NAME on screen, as the desktop manager
 # reports it over AT-SPI (the grid, the font and the other icons decide where it is); waits up
@@ -55,10 +69,33 @@ harness_icon() {
 # screen inside the icon's rectangle (AT-SPI) before and after it appeared. Sets ICON_GEOM
 # (WxH+X+Y of the icon's picture and label) and ICON_X ICON_Y (the middle of its picture, where
 # a user clicks: the upper part, above the label).
+# Without AT-SPI (a default pcmanfm session) the icon is found from the screen alone: what
+# changed once the file was made.
 harness_add_icon() {
     import -window root "$H_DIR/icon-before.png"
     echo x > "$HOME/Desktop/$1"
-    _h_icon_pixels "$1"
+    if [ "$(_h_a11y)" = 1 ]; then _h_icon_pixels "$1"; else _h_icon_from_screen "$1"; fi
+}
+_h_a11y() { [ "${FW_DESKTOP_MGR:-pcmanfm}" = pcmanfm ] && echo "${FW_DESKTOP_A11Y:-1}" || echo 0; }
+_h_icon_from_screen() {  # ICON_* from icon-before.png and the screen, once it settles
+    local end=$((SECONDS + 10)) box last="" bw bh bx by
+    while :; do
+        sleep 0.3
+        import -window root "$H_DIR/icon-after.png"
+        # the panel at the bottom (its clock) left out
+        box=$(convert "$H_DIR/icon-before.png" "$H_DIR/icon-after.png" -compose difference \
+            -composite -gravity south -chop 0x60 +repage -colorspace gray -threshold 8% \
+            -format '%@' info:)
+        IFS='x+' read -r bw bh bx by <<< "$box"
+        if [ -n "$by" ] && [ "$bw" -ge 8 ] && [ "$bh" -ge 8 ] && [ "$box" = "$last" ]; then break; fi
+        if [ $SECONDS -ge $end ]; then
+            echo "harness: the icon of '$1' drew nothing (${box:-no change})" >&2
+            return 1
+        fi
+        last=$box
+    done
+    ICON_GEOM=$box
+    ICON_X=$((bx + bw / 2)) ICON_Y=$((by + bh / 3))
 }
 
 # harness_move_icon NAME X Y: drags the icon (ICON_X ICON_Y) to X Y, as a user would, and finds
@@ -150,7 +187,23 @@ _h_start_once() {
     esac
     _h_bg tint2 tint2
     case ${FW_DESKTOP_MGR:-pcmanfm} in
-        pcmanfm) GTK_MODULES=gail:atk-bridge _h_bg desktop pcmanfm --desktop ;;
+        pcmanfm)
+            if [ "$(_h_a11y)" = 1 ]; then
+                GTK_MODULES=gail:atk-bridge _h_bg desktop pcmanfm --desktop
+            else
+                _h_bg desktop pcmanfm --desktop
+            fi
+            ;;
+        pcmanfm-qt) _h_bg desktop pcmanfm-qt --desktop ;;
+        # as MATE's session starts it, asked for the desktop outside MATE too
+        caja) _h_bg desktop caja -n --force-desktop ;;
+        nemo)  # Cinnamon's desktop refuses to run as root unless told to treat it as a user
+            if [ "$(id -u)" = 0 ]; then
+                gsettings set org.nemo.preferences treat-root-as-normal true
+                gsettings set org.nemo.preferences show-root-warning false
+            fi
+            _h_bg desktop nemo-desktop
+            ;;
         xfdesktop) _h_bg desktop xfdesktop --disable-wm-check ;;
     esac
     if [ "$comp" != none ]; then _h_wait 15 "$FW_PROBE" compositing || return 1; fi

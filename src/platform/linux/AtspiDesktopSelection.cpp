@@ -1,5 +1,9 @@
 #include "platform/linux/AtspiDesktopSelection.h"
 
+#include "platform/linux/X11Desktop.h"
+
+#include <xcb/xcb.h>
+
 #include <QDBusArgument>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
@@ -146,7 +150,21 @@ bool AtspiDesktopSelection::Connect(bool wait) {
 std::optional<AtspiDesktopSelection::Node> AtspiDesktopSelection::FindDesktopApp() {
     const Ref registry{QStringLiteral("org.a11y.atspi.Registry"),
                        QStringLiteral("/org/a11y/atspi/accessible/root")};
+    // The application that owns the desktop window, known by its process; by name where the
+    // window does not tell its process.
+    const std::vector<std::uint32_t> pid =
+        Property32(FindDesktopManagerWindow(), InternAtom("_NET_WM_PID"), XCB_ATOM_CARDINAL);
     for (const Ref& app : Children(*bus_, registry)) {
+        if (!pid.empty()) {
+            const QDBusMessage reply = Call(
+                *bus_, QStringLiteral("org.freedesktop.DBus"),
+                QStringLiteral("/org/freedesktop/DBus"), QStringLiteral("org.freedesktop.DBus"),
+                QStringLiteral("GetConnectionUnixProcessID"), {app.service});
+            if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty() &&
+                reply.arguments().front().toUInt() == pid.front())
+                return Node{app.service, app.path};
+            continue;
+        }
         const QString name = Name(*bus_, app).toLower();
         if (name.contains(QLatin1String("pcmanfm")) || name.contains(QLatin1String("xfdesktop")))
             return Node{app.service, app.path};
@@ -158,11 +176,16 @@ bool AtspiDesktopSelection::FindSelectionNode() {
     selection_.reset();
     const std::optional<Node> app = FindDesktopApp();
     if (!app) return false;
-    // The desktop window ("Desktop", or the screen-sized icon view inside it) offers the
-    // Selection interface for its icons; pcmanfm's file-manager windows come after it.
+    // The desktop window ("Desktop", or the icon view inside it) offers the Selection
+    // interface for its icons; pcmanfm's file-manager windows come after it. Menus and tab
+    // lists offer one too (caja's and nemo's hidden menu bar and tabs come before their icon
+    // view): they are passed over, menus with what is in them.
     std::vector<Ref> queue{{app->service, app->path}};
     for (size_t i = 0; i < queue.size() && static_cast<int>(i) < kMaxWalkNodes; ++i) {
-        if (i > 0 && Interfaces(*bus_, queue[i]).contains(kSelection)) {
+        const QString role = RoleName(*bus_, queue[i]);
+        if (role.contains(QLatin1String("menu"))) continue;
+        if (i > 0 && !role.contains(QLatin1String("page tab")) &&
+            Interfaces(*bus_, queue[i]).contains(kSelection)) {
             selection_ = Node{queue[i].service, queue[i].path};
             return true;
         }

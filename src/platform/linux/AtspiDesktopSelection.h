@@ -1,6 +1,6 @@
 // How many desktop icons are selected, read over the accessibility bus (AT-SPI) from the
-// desktop manager (pcmanfm or xfdesktop): the Selection of its desktop window. Answers only
-// where the desktop manager loaded the AT-SPI bridge (GTK_MODULES=gail:atk-bridge or the
+// desktop manager (the process of the desktop window): the Selection of its desktop window. Answers
+// only where the desktop manager loaded the AT-SPI bridge (GTK_MODULES=gail:atk-bridge or the
 // session's accessibility setting); otherwise, and on any failure, the count is 0.
 // Main thread only. The accessibility bus's address is asked for in the background
 // (Prepare); the count itself is read synchronously with a short timeout.

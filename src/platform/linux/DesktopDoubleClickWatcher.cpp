@@ -1,5 +1,6 @@
 #include "platform/linux/DesktopDoubleClickWatcher.h"
 
+#include "platform/linux/DesktopWallpaper.h"
 #include "platform/linux/X11Desktop.h"
 #include "platform/linux/X11EventSource.h"
 
@@ -54,7 +55,7 @@ void DesktopDoubleClickWatcher::OnRawButton(bool pressed, int button, std::uint3
     event.judged = true;
     if (pressed) {
         // Where the press landed is read now; the pointer may move on before it is judged.
-        const WindowId under = ClientWindowUnderPointer();
+        const WindowId under = ClientWindowUnderPointer(&event.where);
         const WindowId desktop = FindDesktopManagerWindow(ownWindows_);
         const bool overDesktop = desktop ? under == desktop : under == RootWindow();
         if (overDesktop) {
@@ -85,13 +86,24 @@ void DesktopDoubleClickWatcher::JudgeOldestPress() {
         const bool desktopActive = event.desktopClient == RootWindow()
                                        ? (active == 0 || active == RootWindow())
                                        : active == event.desktopClient;
-        event.counted = desktopActive && selection_.SelectedCount() == 0;
+        event.counted = desktopActive && NothingUnder(event);
         event.judged = true;
         emit pressJudged(event.counted);
         break;
     }
     Drain();
     ScheduleJudging();
+}
+
+bool DesktopDoubleClickWatcher::NothingUnder(const ButtonEvent& press) {
+    // The desktop manager's own word first, where it answers over the accessibility bus.
+    if (const std::optional<int> selected = selection_.TrySelectedCount()) return *selected == 0;
+    // The bare root window has no icons.
+    if (press.desktopClient == RootWindow()) return true;
+    // Otherwise its pixels: an icon, its label or its highlight differs from the wallpaper we
+    // set there. Where neither can tell, a click is taken as one on an icon, which keeps the
+    // aquarium shown.
+    return ShowsPlainWallpaper(press.desktopClient, press.where).value_or(false);
 }
 
 void DesktopDoubleClickWatcher::Drain() {

@@ -1,10 +1,11 @@
 // Feeds the desktop double-click detector from X: every left-button press and release on the
 // screen (XInput2 raw events), each press judged by where it landed. A press counts when it is
 // over the empty desktop: over the desktop manager's window (or the root when none runs),
-// while that is the active window, and with no desktop icon selected (AT-SPI). The active
-// window and the selection are looked at shortly after the press, once the window manager and
-// the desktop manager have handled the click, as a person would see the screen; events wait
-// in order meanwhile, stamped with the X server's time, so the 400 ms window stays exact.
+// while that is the active window, with no desktop icon selected (AT-SPI) and, where the
+// desktop manager does not answer that, with nothing but our wallpaper drawn around the press. The
+// active window and the selection are looked at shortly after the press, once the window manager
+// and the desktop manager have handled the click, as a person would see the screen; events wait in
+// order meanwhile, stamped with the X server's time, so the 400 ms window stays exact.
 #pragma once
 
 #include "platform/linux/AtspiDesktopSelection.h"
@@ -12,6 +13,7 @@
 
 #include <QElapsedTimer>
 #include <QObject>
+#include <QPoint>
 #include <QTimer>
 #include <cstdint>
 #include <deque>
@@ -52,7 +54,10 @@ private:
         bool counted = false;
         std::uint32_t desktopClient = 0;  // for a press over the desktop, judged later
         qint64 arrivalMs = 0;             // on our monotonic clock, to wait kSettleMs from
+        QPoint where;                     // the pointer at the press, root coordinates
     };
+    // Neither an icon nor a selection under the press.
+    bool NothingUnder(const ButtonEvent& press);
     void OnRawButton(bool pressed, int button, std::uint32_t serverTime);
     void JudgeOldestPress();
     void Drain();

@@ -1,21 +1,29 @@
 // platform::SetSystemWallpaper on Linux: hands the picture to whatever draws the desktop
-// background (pcmanfm's or xfdesktop's desktop, Plasma, GNOME, Cinnamon, MATE) and otherwise
-// sets the root window's background pixmap itself, published for compositors and terminals
-// through _XROOTPMAP_ID/ESETROOT_PMAP_ID. Helpers run with argument lists, never through a
-// shell. Safe on a background thread: no widgets, its own X connection for the root pixmap.
+// background (the desktop window of pcmanfm, pcmanfm-qt, caja, nemo or xfdesktop, Plasma,
+// GNOME, Cinnamon, MATE) and otherwise sets the root window's background pixmap itself, published
+// for compositors and terminals through _XROOTPMAP_ID/ESETROOT_PMAP_ID. Helpers run with argument
+// lists, never through a shell. Safe on a background thread: no widgets, its own X connection for
+// the root pixmap. Reports false when the picture will not be what the desktop shows (an unknown
+// desktop window covers the root), so that the program paints it under the fish itself.
 #include "platform/Platform.h"
+#include "platform/linux/DesktopWallpaper.h"
 #include "platform/linux/X11Desktop.h"
 
 #include <xcb/xcb.h>
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QImage>
 #include <QJsonDocument>
 #include <QJsonValue>
 #include <QPainter>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QStandardPaths>
 #include <QUrl>
 
 #include <algorithm>
@@ -25,22 +33,7 @@
 namespace platform {
 namespace {
 
-enum class WallpaperStyle { Centre, Tile, Stretch, Fit, Fill };
-
-WallpaperStyle StyleFromCode(int style) {
-    switch (style) {
-        case 0:
-            return WallpaperStyle::Centre;
-        case 1:
-            return WallpaperStyle::Tile;
-        case 6:
-            return WallpaperStyle::Fit;
-        case 10:
-            return WallpaperStyle::Fill;
-        default:
-            return WallpaperStyle::Stretch;
-    }
-}
+using platform::x11::WallpaperStyle;
 
 constexpr int kHelperTimeoutMs = 5000;
 
@@ -63,9 +56,13 @@ bool Run(const QString& program, const QStringList& args, QByteArray* output = n
     return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
 }
 
-// The desktop manager whose own desktop window draws the background: "pcmanfm",
-// "xfdesktop" or "".
-QString RunningDesktopManager() {
+// The desktop manager's window (of the desktop type) and its class in lower case
+// ("pcmanfm", "pcmanfm-qt", "caja", "nemo-desktop", "xfdesktop", ...); 0 when none runs.
+struct DesktopManager {
+    platform::x11::WindowId window = 0;
+    QString name;
+};
+DesktopManager RunningDesktopManager() {
     using namespace platform::x11;
     if (!HasDisplay()) return {};
     std::vector<WindowId> clients =
@@ -74,10 +71,7 @@ QString RunningDesktopManager() {
         for (WindowId top : TopLevelWindows()) clients.push_back(ClientWindowOf(top));
     }
     for (WindowId client : clients) {
-        if (!IsDesktopTypeWindow(client)) continue;
-        const QString cls = WindowClass(client).toLower();
-        if (cls == QLatin1String("pcmanfm")) return cls;
-        if (cls == QLatin1String("xfdesktop")) return cls;
+        if (IsDesktopTypeWindow(client)) return {client, WindowClass(client).toLower()};
     }
     return {};
 }
@@ -89,6 +83,63 @@ bool SetWithPcmanfm(const QString& path, WallpaperStyle style) {
     return Run(QStringLiteral("pcmanfm"), {QStringLiteral("--set-wallpaper=") + path,
                                            QStringLiteral("--wallpaper-mode=") +
                                                QLatin1String(kModes[static_cast<int>(style)])});
+}
+
+// The picture laid out on a screen-sized canvas as the style asks.
+QImage Compose(const QImage& picture, QSize screen, WallpaperStyle style) {
+    QImage canvas(screen, QImage::Format_RGB32);
+    canvas.fill(Qt::black);
+    QPainter painter(&canvas);
+    platform::x11::PaintWallpaper(painter, picture, screen, style);
+    return canvas;
+}
+
+// The screen's size in pixels, empty without a display.
+QSize ScreenSize() {
+    xcb_connection_t* c = platform::x11::Connection();
+    if (!c) return {};
+    for (auto it = xcb_setup_roots_iterator(xcb_get_setup(c)); it.rem; xcb_screen_next(&it)) {
+        if (it.data->root == platform::x11::RootWindow())
+            return {it.data->width_in_pixels, it.data->height_in_pixels};
+    }
+    return {};
+}
+
+bool SetWithPcmanfmQt(const QString& path, WallpaperStyle style) {
+    // Its command line knows no mode that fills the screen: a picture to fill it is laid out
+    // here, screen-sized, and stretched there.
+    static const char* const kModes[] = {"center", "tile", "stretch", "fit", "stretch"};
+    QString picture = path;
+    if (style == WallpaperStyle::Fill) {
+        const QImage source(path);
+        const QString folder =
+            QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) +
+            QStringLiteral("/finnwick");
+        const QSize screen = ScreenSize();
+        if (source.isNull() || screen.isEmpty() || !QDir().mkpath(folder)) return false;
+        // A new name for each picture and screen size: handed the name it shows already, the
+        // desktop would keep what it has drawn. The one before is removed.
+        const QFileInfo file(path);
+        const QString name = QStringLiteral("desktop-wallpaper-%1.png")
+                                 .arg(qHash(QStringLiteral("%1|%2|%3x%4")
+                                                .arg(path)
+                                                .arg(file.lastModified().toMSecsSinceEpoch())
+                                                .arg(screen.width())
+                                                .arg(screen.height())),
+                                      0, 16);
+        const QDir dir(folder);
+        for (const QString& old :
+             dir.entryList({QStringLiteral("desktop-wallpaper-*.png")}, QDir::Files)) {
+            if (old != name) QFile::remove(dir.filePath(old));
+        }
+        picture = dir.filePath(name);
+        if (!QFileInfo::exists(picture) && !Compose(source, screen, style).save(picture))
+            return false;
+    }
+    // Only ever called while its desktop runs: without one this command would stay behind.
+    return Run(QStringLiteral("pcmanfm-qt"), {QStringLiteral("--set-wallpaper=") + picture,
+                                              QStringLiteral("--wallpaper-mode=") +
+                                                  QLatin1String(kModes[static_cast<int>(style)])});
 }
 
 bool SetWithXfconf(const QString& path, WallpaperStyle style) {
@@ -151,43 +202,6 @@ bool SetWithGsettings(const QString& schema, const QString& key, const QString& 
     Run(gsettings, {QStringLiteral("set"), schema, optionsKey,
                     QLatin1String(kOptions[static_cast<int>(style)])});
     return ok;
-}
-
-// The picture laid out on a screen-sized canvas as the style asks.
-QImage Compose(const QImage& picture, QSize screen, WallpaperStyle style) {
-    QImage canvas(screen, QImage::Format_RGB32);
-    canvas.fill(Qt::black);
-    QPainter painter(&canvas);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    const QRect area(QPoint(0, 0), screen);
-    switch (style) {
-        case WallpaperStyle::Stretch:
-            painter.drawImage(area, picture);
-            break;
-        case WallpaperStyle::Fill:
-        case WallpaperStyle::Fit: {
-            const QSize size = picture.size().scaled(screen, style == WallpaperStyle::Fill
-                                                                 ? Qt::KeepAspectRatioByExpanding
-                                                                 : Qt::KeepAspectRatio);
-            QRect target(QPoint(0, 0), size);
-            target.moveCenter(area.center());
-            painter.drawImage(target, picture);
-            break;
-        }
-        case WallpaperStyle::Centre: {
-            QRect target(QPoint(0, 0), picture.size());
-            target.moveCenter(area.center());
-            painter.drawImage(target, picture);
-            break;
-        }
-        case WallpaperStyle::Tile:
-            for (int y = 0; y < screen.height(); y += picture.height()) {
-                for (int x = 0; x < screen.width(); x += picture.width())
-                    painter.drawImage(QPoint(x, y), picture);
-            }
-            break;
-    }
-    return canvas;
 }
 
 xcb_atom_t Intern(xcb_connection_t* c, const char* name) {
@@ -280,6 +294,61 @@ QStringList CurrentDesktops() {
         .split(QLatin1Char(':'), Qt::SkipEmptyParts);
 }
 
+bool SetWithDesktopSession(const QString& absolute, WallpaperStyle style) {
+    const QStringList desktops = CurrentDesktops();
+    const QString uri = QUrl::fromLocalFile(absolute).toString();
+    if (desktops.contains(QLatin1String("KDE"))) return SetWithPlasma(absolute, style);
+    if (desktops.contains(QLatin1String("X-CINNAMON")) ||
+        desktops.contains(QLatin1String("CINNAMON")))
+        return SetWithGsettings(QStringLiteral("org.cinnamon.desktop.background"),
+                                QStringLiteral("picture-uri"), uri,
+                                QStringLiteral("picture-options"), style);
+    if (desktops.contains(QLatin1String("MATE")))
+        return SetWithGsettings(QStringLiteral("org.mate.background"),
+                                QStringLiteral("picture-filename"), absolute,
+                                QStringLiteral("picture-options"), style);
+    if (desktops.contains(QLatin1String("GNOME")) || desktops.contains(QLatin1String("UNITY")) ||
+        desktops.contains(QLatin1String("BUDGIE")) ||
+        desktops.contains(QLatin1String("PANTHEON"))) {
+        const bool ok = SetWithGsettings(QStringLiteral("org.gnome.desktop.background"),
+                                         QStringLiteral("picture-uri"), uri,
+                                         QStringLiteral("picture-options"), style);
+        // GNOME 42 and later show this one in dark mode; older versions lack the key.
+        Run(QStringLiteral("gsettings"),
+            {QStringLiteral("set"), QStringLiteral("org.gnome.desktop.background"),
+             QStringLiteral("picture-uri-dark"), uri});
+        return ok;
+    }
+    return false;
+}
+
+// False when the picture is not what the desktop shows now.
+bool SetOnDesktop(const DesktopManager& manager, const QString& absolute, WallpaperStyle style) {
+    const QString& name = manager.name;
+    if (name == QLatin1String("pcmanfm")) return SetWithPcmanfm(absolute, style);
+    if (name == QLatin1String("pcmanfm-qt")) return SetWithPcmanfmQt(absolute, style);
+    if (name == QLatin1String("xfdesktop")) return SetWithXfconf(absolute, style);
+    if (name == QLatin1String("caja"))  // MATE's desktop draws org.mate.background
+        return SetWithGsettings(QStringLiteral("org.mate.background"),
+                                QStringLiteral("picture-filename"), absolute,
+                                QStringLiteral("picture-options"), style);
+    if (name == QLatin1String("nemo-desktop")) {
+        // Its window is see-through: Cinnamon draws the background from its settings, and
+        // elsewhere a compositor shows the root window's picture through it.
+        const bool set = SetWithGsettings(
+            QStringLiteral("org.cinnamon.desktop.background"), QStringLiteral("picture-uri"),
+            QUrl::fromLocalFile(absolute).toString(), QStringLiteral("picture-options"), style);
+        const QStringList desktops = CurrentDesktops();
+        if (desktops.contains(QLatin1String("X-CINNAMON")) ||
+            desktops.contains(QLatin1String("CINNAMON")))
+            return set;
+        return SetRootPixmap(absolute, style) && platform::x11::IsCompositing();
+    }
+    if (SetWithDesktopSession(absolute, style)) return true;
+    // The root window's picture is what shows when no desktop window covers it.
+    return SetRootPixmap(absolute, style) && !manager.window;
+}
+
 }  // namespace
 
 bool SetSystemWallpaper(const std::string& path, int style) {
@@ -288,37 +357,13 @@ bool SetSystemWallpaper(const std::string& path, int style) {
     // in use; keep the current wallpaper instead.
     if (path.empty() || !file.isFile()) return false;
     const QString absolute = file.absoluteFilePath();
-    const WallpaperStyle wallpaperStyle = StyleFromCode(style);
-
-    const QString manager = RunningDesktopManager();
-    if (manager == QLatin1String("pcmanfm")) return SetWithPcmanfm(absolute, wallpaperStyle);
-    if (manager == QLatin1String("xfdesktop")) return SetWithXfconf(absolute, wallpaperStyle);
-
-    const QStringList desktops = CurrentDesktops();
-    const QString uri = QUrl::fromLocalFile(absolute).toString();
-    if (desktops.contains(QLatin1String("KDE"))) return SetWithPlasma(absolute, wallpaperStyle);
-    if (desktops.contains(QLatin1String("X-CINNAMON")) ||
-        desktops.contains(QLatin1String("CINNAMON")))
-        return SetWithGsettings(QStringLiteral("org.cinnamon.desktop.background"),
-                                QStringLiteral("picture-uri"), uri,
-                                QStringLiteral("picture-options"), wallpaperStyle);
-    if (desktops.contains(QLatin1String("MATE")))
-        return SetWithGsettings(QStringLiteral("org.mate.background"),
-                                QStringLiteral("picture-filename"), absolute,
-                                QStringLiteral("picture-options"), wallpaperStyle);
-    if (desktops.contains(QLatin1String("GNOME")) || desktops.contains(QLatin1String("UNITY")) ||
-        desktops.contains(QLatin1String("BUDGIE")) ||
-        desktops.contains(QLatin1String("PANTHEON"))) {
-        const bool ok = SetWithGsettings(QStringLiteral("org.gnome.desktop.background"),
-                                         QStringLiteral("picture-uri"), uri,
-                                         QStringLiteral("picture-options"), wallpaperStyle);
-        // GNOME 42 and later show this one in dark mode; older versions lack the key.
-        Run(QStringLiteral("gsettings"),
-            {QStringLiteral("set"), QStringLiteral("org.gnome.desktop.background"),
-             QStringLiteral("picture-uri-dark"), uri});
-        return ok;
-    }
-    return SetRootPixmap(absolute, wallpaperStyle);
+    const WallpaperStyle wallpaperStyle = platform::x11::WallpaperStyleFromCode(style);
+    const DesktopManager manager = RunningDesktopManager();
+    const bool ok = SetOnDesktop(manager, absolute, wallpaperStyle);
+    // What the desktop window now shows, for telling its icons from the plain wallpaper.
+    platform::x11::RememberDesktopWallpaper(manager.window, ok ? absolute : QString(),
+                                            wallpaperStyle);
+    return ok;
 }
 
 }  // namespace platform

@@ -244,10 +244,8 @@ WindowId FindDesktopManagerWindow(const std::vector<WindowId>& ownWindows) {
     }
     for (WindowId client : candidates) {
         if (isOwn(client) || !screen) continue;
-        const QString cls = WindowClass(client);
-        if (cls.compare(QLatin1String("Pcmanfm"), Qt::CaseInsensitive) != 0 &&
-            cls.compare(QLatin1String("Xfdesktop"), Qt::CaseInsensitive) != 0)
-            continue;
+        const QString cls = WindowClass(client).toLower();
+        if (cls != QLatin1String("pcmanfm") && cls != QLatin1String("xfdesktop")) continue;
         Reply<xcb_get_geometry_reply_t> g(
             xcb_get_geometry_reply(c, xcb_get_geometry(c, client), nullptr));
         if (g && g->width >= screen->width_in_pixels && g->height >= screen->height_in_pixels)
@@ -261,12 +259,13 @@ WindowId ActiveWindow() {
     return active.empty() ? 0 : active.front();
 }
 
-WindowId ClientWindowUnderPointer() {
+WindowId ClientWindowUnderPointer(QPoint* where) {
     xcb_connection_t* c = Connection();
     if (!c) return 0;
     Reply<xcb_query_pointer_reply_t> r(
         xcb_query_pointer_reply(c, xcb_query_pointer(c, RootWindow()), nullptr));
     if (!r) return 0;
+    if (where) *where = QPoint(r->root_x, r->root_y);
     if (r->child == XCB_WINDOW_NONE) return RootWindow();
     return ClientWindowOf(r->child);
 }

@@ -6,6 +6,7 @@
 // DesktopDoubleClickWatcher.
 #pragma once
 
+#include <QPoint>
 #include <QRegion>
 #include <QString>
 #include <cstdint>
@@ -39,8 +40,8 @@ bool IsDesktopTypeWindow(WindowId client);
 QString WindowClass(WindowId window);  // WM_CLASS class part ("Pcmanfm"), "" when none
 WindowId ActiveWindow();               // _NET_ACTIVE_WINDOW, 0 when none
 // Client window under the pointer (pass-through input shapes are respected by the server);
-// the root window when the pointer is over no window.
-WindowId ClientWindowUnderPointer();
+// the root window when the pointer is over no window. `where`: the pointer's root position.
+WindowId ClientWindowUnderPointer(QPoint* where = nullptr);
 
 // ---- host window ---------------------------------------------------------------------------
 // Icons shown: a frameless, per-pixel translucent window on the bottom layer that never takes
