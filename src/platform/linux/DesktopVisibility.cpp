@@ -20,11 +20,6 @@ namespace {
 const QString kSaverService = QStringLiteral("org.freedesktop.ScreenSaver");
 const QString kSaverPath = QStringLiteral("/org/freedesktop/ScreenSaver");
 
-template <typename T>
-struct FreeReply {
-    void operator()(T* p) const { std::free(p); }
-};
-
 }  // namespace
 
 DesktopVisibility::DesktopVisibility(std::uint32_t window, QObject* parent)
@@ -69,8 +64,7 @@ bool DesktopVisibility::MonitorsOff() const {
     if (!c) return false;
     const xcb_query_extension_reply_t* dpms = xcb_get_extension_data(c, &xcb_dpms_id);
     if (!dpms || !dpms->present) return false;
-    std::unique_ptr<xcb_dpms_info_reply_t, FreeReply<xcb_dpms_info_reply_t>> info(
-        xcb_dpms_info_reply(c, xcb_dpms_info(c), nullptr));
+    Reply<xcb_dpms_info_reply_t> info(xcb_dpms_info_reply(c, xcb_dpms_info(c), nullptr));
     return info && info->state && info->power_level != XCB_DPMS_DPMS_MODE_ON;
 }
 
@@ -93,15 +87,13 @@ bool DesktopVisibility::CoveredByWindows() const {
     pending.reserve(tops.size() - first);
     for (std::size_t i = first; i < tops.size(); ++i)
         pending.push_back({xcb_get_window_attributes(c, tops[i]), xcb_get_geometry(c, tops[i])});
-    std::unique_ptr<xcb_get_geometry_reply_t, FreeReply<xcb_get_geometry_reply_t>> root(
+    Reply<xcb_get_geometry_reply_t> root(
         xcb_get_geometry_reply(c, xcb_get_geometry(c, RootWindow()), nullptr));
     QRegion covered;
     for (const Pending& p : pending) {
-        std::unique_ptr<xcb_get_window_attributes_reply_t,
-                        FreeReply<xcb_get_window_attributes_reply_t>>
-            a(xcb_get_window_attributes_reply(c, p.attributes, nullptr));
-        std::unique_ptr<xcb_get_geometry_reply_t, FreeReply<xcb_get_geometry_reply_t>> g(
-            xcb_get_geometry_reply(c, p.geometry, nullptr));
+        Reply<xcb_get_window_attributes_reply_t> a(
+            xcb_get_window_attributes_reply(c, p.attributes, nullptr));
+        Reply<xcb_get_geometry_reply_t> g(xcb_get_geometry_reply(c, p.geometry, nullptr));
         if (!a || !g || a->map_state != XCB_MAP_STATE_VIEWABLE ||
             a->_class == XCB_WINDOW_CLASS_INPUT_ONLY)
             continue;

@@ -14,12 +14,6 @@
 namespace platform::x11 {
 namespace {
 
-struct FreeDeleter {
-    void operator()(void* p) const { std::free(p); }
-};
-template <typename T>
-using Reply = std::unique_ptr<T, FreeDeleter>;
-
 struct Remembered {
     std::mutex lock;
     WindowId desktop = 0;

@@ -15,12 +15,6 @@
 namespace platform::x11 {
 namespace {
 
-struct FreeDeleter {
-    void operator()(void* p) const { std::free(p); }
-};
-template <typename T>
-using Reply = std::unique_ptr<T, FreeDeleter>;
-
 struct DisplayState {
     xcb_connection_t* connection = nullptr;
     WindowId root = 0;

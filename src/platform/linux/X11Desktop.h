@@ -10,6 +10,8 @@
 #include <QRegion>
 #include <QString>
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 #include <vector>
 
 class QWidget;
@@ -79,6 +81,12 @@ bool IsCompositing();
 // ---- helpers shared by the layer -----------------------------------------------------------
 std::vector<std::uint32_t> Property32(WindowId window, std::uint32_t property, std::uint32_t type);
 bool HasProperty(WindowId window, std::uint32_t property);
+// An xcb reply, freed with free() when it goes.
+struct FreeDeleter {
+    void operator()(void* p) const { std::free(p); }
+};
+template <typename T>
+using Reply = std::unique_ptr<T, FreeDeleter>;
 // Children of the root, bottom to top.
 std::vector<WindowId> TopLevelWindows();
 
