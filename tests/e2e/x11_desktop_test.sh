@@ -1,6 +1,6 @@
 #!/bin/bash
 # End-to-end checks of the X11 desktop layer on a virtual desktop, one scenario per run:
-#   x11_desktop_test.sh stacking|passthrough|dblclick|dblclick_root|covered|wallpaper_pcmanfm|wallpaper_root|wallpaper_xfdesktop|wallpaper_gsettings|no_compositor
+#   x11_desktop_test.sh stacking|passthrough|dblclick|dblclick_root|covered|wallpaper_pcmanfm|wallpaper_root|wallpaper_xfdesktop|wallpaper_gsettings|no_compositor|pixels_giveback
 # FW_PROBE names the x11_layer_probe program; FW_COMPOSITOR=none|xcompmgr replaces picom where
 # a scenario does not choose. Exit 77 when the desktop programs are missing.
 here=$(cd "$(dirname "$0")" && pwd)
@@ -294,8 +294,24 @@ case_no_compositor() {
     check "compositor gone: wallpaper elsewhere" 'near "$(pixel 900 600)" 200,200,40'
 }
 
+# The shared buffer the aquarium paints through gives back the memory of rows that only an
+# exposure needed, and those rows still work afterwards.
+case_pixels_giveback() {
+    FW_DESKTOP_MGR=none harness_start 1280x800x24 none || return 1
+    "$FW_PROBE" pixels > "$H_DIR/pixels.out" 2>&1 &
+    harness_track $!
+    wait_for 10 PIXELS "$H_DIR/pixels.out" || { cat "$H_DIR/pixels.out"; return 1; }
+    cat "$H_DIR/pixels.out"
+    eval "$(sed -n 's/^PIXELS //p' "$H_DIR/pixels.out")"
+    check "the full half was resident" '[ "$before" -ge 2400 ]'
+    check "its rows beyond the frames' given back" '[ "$after" -le $((before - 1500)) ]'
+    shot
+    check "rows given back paint again" 'near "$(pixel 500 150)" 255,255,0'
+    check "rows below them untouched since" 'near "$(pixel 500 250)" 0,0,255'
+}
+
 if ! declare -F "case_$1" > /dev/null; then
-    echo "usage: $0 stacking|passthrough|dblclick|dblclick_root|covered|wallpaper_pcmanfm|wallpaper_root|wallpaper_xfdesktop|wallpaper_gsettings|no_compositor"
+    echo "usage: $0 stacking|passthrough|dblclick|dblclick_root|covered|wallpaper_pcmanfm|wallpaper_root|wallpaper_xfdesktop|wallpaper_gsettings|no_compositor|pixels_giveback"
     exit 2
 fi
 started=$(date +%s%N)

@@ -11,6 +11,11 @@
 //                                    (bounding=0: no bounding shape)
 //   wallpaper FILE [STYLE]           platform::SetSystemWallpaper on a thread, with its time
 //   normal [X,Y,W,H]                 an ordinary window ("fw-normal")
+//   pixels                           puts pixels through WindowPixels into a 32-bit window at
+//                                    (0,0): a full half, then frames of 100 rows; prints
+//                                    "PIXELS before=KIB after=KIB", the shared buffer's
+//                                    resident memory before and after the rows only the full
+//                                    half needed were given back, then shows 200 yellow rows
 //   upower FILE                      a stand-in for UPower on the system bus
 //                                    ($DBUS_SYSTEM_BUS_ADDRESS): OnBattery while FILE exists
 //   host shown|covered [--fish X,Y,W,H] [--wall FILE] [--color R,G,B] [--control FILE] [--move]
@@ -21,6 +26,7 @@
 #include "platform/linux/DesktopDoubleClickWatcher.h"
 #include "platform/linux/DesktopHost.h"
 #include "platform/linux/HostWindowKeeper.h"
+#include "platform/linux/WindowPixels.h"
 #include "platform/linux/X11Desktop.h"
 #include "platform/linux/X11EventSource.h"
 
@@ -43,6 +49,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <thread>
 
 using namespace platform::x11;
@@ -282,6 +289,74 @@ private:
     QString flagFile_;
 };
 
+// Resident kilobytes of this process's System V shared memory (WindowPixels' buffer).
+long SharedMemoryResidentKib() {
+    std::FILE* smaps = std::fopen("/proc/self/smaps", "r");
+    if (!smaps) return -1;
+    long total = 0, kib = 0;
+    bool inShared = false;
+    char line[512];
+    while (std::fgets(line, sizeof line, smaps)) {
+        unsigned long from = 0, to = 0;
+        if (std::sscanf(line, "%lx-%lx ", &from, &to) == 2)  // a mapping's first line
+            inShared = std::strstr(line, "/SYSV") != nullptr;
+        if (inShared && std::sscanf(line, "Rss: %ld kB", &kib) == 1) total += kib;
+    }
+    std::fclose(smaps);
+    return total;
+}
+
+int RunPixels() {
+    xcb_connection_t* c = Connection();
+    xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    xcb_visualid_t visual = 0;
+    for (auto depths = xcb_screen_allowed_depths_iterator(screen); depths.rem && !visual;
+         xcb_depth_next(&depths)) {
+        if (depths.data->depth != 32) continue;
+        for (auto v = xcb_depth_visuals_iterator(depths.data); v.rem; xcb_visualtype_next(&v))
+            if (v.data->_class == XCB_VISUAL_CLASS_TRUE_COLOR) {
+                visual = v.data->visual_id;
+                break;
+            }
+    }
+    if (!visual) return 2;
+    const xcb_colormap_t colormap = xcb_generate_id(c);
+    xcb_create_colormap(c, XCB_COLORMAP_ALLOC_NONE, colormap, screen->root, visual);
+    const WindowId window = xcb_generate_id(c);
+    const std::uint32_t values[] = {0, 0, 1, colormap};  // back, border, override, colormap
+    xcb_create_window(
+        c, 32, window, screen->root, 0, 0, 1024, 600, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, visual,
+        XCB_CW_BACK_PIXEL | XCB_CW_BORDER_PIXEL | XCB_CW_OVERRIDE_REDIRECT | XCB_CW_COLORMAP,
+        values);
+    xcb_map_window(c, window);
+    std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+
+    WindowPixels pixels(window, 1024, 1024);
+    if (!pixels.Usable()) return 2;
+    const int half = pixels.Rows() / 2;
+    auto pass = [&](int which, int rows, std::uint32_t colour) {
+        pixels.Claim(which);
+        std::uint32_t* first = pixels.Memory() + std::size_t(which) * half * 1024;
+        std::fill(first, first + std::size_t(rows) * 1024, colour);
+        pixels.Put(0, which * half, 1024, rows, 0, 0);
+        pixels.Release(which);
+    };
+    pass(0, half, 0xff0000ff);  // an exposure: the whole half
+    pass(1, 100, 0xffff0000);
+    pass(0, 100, 0xff00ff00);  // frames from now on
+    pass(1, 100, 0xffff0000);
+    const long before = SharedMemoryResidentKib();
+    pass(0, 100, 0xff00ff00);  // the claim gives the rows beyond 100 back
+    const long after = SharedMemoryResidentKib();
+    pass(1, 100, 0xffff0000);
+    pass(0, 200, 0xffffff00);  // memory given back is still usable
+    pixels.Claim(1);
+    pixels.Claim(0);
+    Say(QStringLiteral("PIXELS before=%1 after=%2").arg(before).arg(after));
+    std::this_thread::sleep_for(std::chrono::seconds(20));
+    return 0;
+}
+
 int RunUPower(const QStringList& args) {
     QDBusConnection bus = QDBusConnection::systemBus();
     auto* upower = new UPowerStandIn(args.value(2));
@@ -325,6 +400,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (command == QLatin1String("compositing")) return IsCompositing() ? 0 : 1;
+    if (command == QLatin1String("pixels")) return RunPixels();
     if (command == QLatin1String("tray")) return SelectionOwned("_NET_SYSTEM_TRAY_S0") ? 0 : 1;
     if (command == QLatin1String("desktop")) {  // every window of the desktop type
         int found = 0;

@@ -1,10 +1,13 @@
 #include "platform/linux/WindowPixels.h"
 
 #include <sys/ipc.h>
+#include <sys/mman.h>
 #include <sys/shm.h>
 #include <xcb/shm.h>
 #include <xcb/xcb.h>
 
+#include <unistd.h>
+#include <algorithm>
 #include <bit>
 #include <cstdlib>
 
@@ -90,10 +93,30 @@ void WindowPixels::Claim(int half) {
     marker_[half & 1] = 0;
     std::free(xcb_get_input_focus_reply(c_, cookie, nullptr));
     DropQueuedEvents(c_);
+    // The server has read the half: rows that only a large pass (an exposure) needed give
+    // their memory back. Some slack keeps a frame that needs a few more rows than the last
+    // from faulting pages in and out.
+    constexpr int kSlackRows = 128;
+    if (touched_[half & 1] > lastUsed_[half & 1] + kSlackRows)
+        GiveBackRowsBeyond(half & 1, lastUsed_[half & 1]);
+}
+
+void WindowPixels::GiveBackRowsBeyond(int half, int rows) {
+    const std::size_t page = std::size_t(::sysconf(_SC_PAGESIZE));
+    const std::size_t rowBytes = std::size_t(width_) * 4;
+    const std::size_t halfStart = std::size_t(half) * std::size_t(rows_ / 2) * rowBytes;
+    const std::size_t from = (halfStart + std::size_t(rows) * rowBytes + page - 1) / page * page;
+    const std::size_t to = (halfStart + std::size_t(touched_[half]) * rowBytes) / page * page;
+    // Frees the pages themselves (the buffer is shared memory), not only this mapping of them.
+    if (to > from &&
+        ::madvise(reinterpret_cast<char*>(memory_) + from, to - from, MADV_REMOVE) == 0)
+        touched_[half] = rows;
 }
 
 void WindowPixels::Put(int x, int y, int w, int h, int toX, int toY) {
     if (!memory_ || w <= 0 || h <= 0) return;
+    const int half = y >= rows_ / 2 ? 1 : 0;
+    used_[half] = std::max(used_[half], y + h - half * (rows_ / 2));
     xcb_shm_put_image(c_, window_, gc_, std::uint16_t(width_), std::uint16_t(rows_),
                       std::uint16_t(x), std::uint16_t(y), std::uint16_t(w), std::uint16_t(h),
                       std::int16_t(toX), std::int16_t(toY), depth_, XCB_IMAGE_FORMAT_Z_PIXMAP, 0,
@@ -104,7 +127,11 @@ void WindowPixels::Release(int half) {
     if (!memory_) return;
     // An unanswered marker of this half (it was released twice) is answered first.
     Claim(half);
-    marker_[half & 1] = xcb_get_input_focus(c_).sequence;
+    half &= 1;
+    lastUsed_[half] = used_[half];
+    touched_[half] = std::max(touched_[half], used_[half]);
+    used_[half] = 0;
+    marker_[half] = xcb_get_input_focus(c_).sequence;
     xcb_flush(c_);
 }
 

@@ -36,6 +36,8 @@ public:
     void Put(int x, int y, int w, int h, int toX, int toY);
     // Sends the half's puts and the marker that Claim() waits for.
     void Release(int half);
+    // Rows of a half touched by its passes so far (tests).
+    int TouchedRows(int half) const { return touched_[half & 1]; }
 
 private:
     xcb_connection_t* c_ = nullptr;
@@ -46,6 +48,11 @@ private:
     int width_ = 0, rows_ = 0;
     std::uint32_t* memory_ = nullptr;
     unsigned int marker_[2] = {0, 0};  // the marker request's sequence; 0: none out
+    // Rows from the top of each half: put in the pass under way, put in the half's last pass,
+    // and holding memory (a full-window exposure touches every row; a frame of fish, a third).
+    int used_[2] = {0, 0}, lastUsed_[2] = {0, 0}, touched_[2] = {0, 0};
+
+    void GiveBackRowsBeyond(int half, int rows);
 };
 
 }  // namespace platform::x11
