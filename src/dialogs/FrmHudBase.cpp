@@ -13,6 +13,7 @@
 #include <QUrl>
 
 #include "dialogs/HudLook.h"
+#include "dialogs/HudSurface.h"
 #include "support/LanguageTable.h"
 
 namespace {
@@ -101,7 +102,11 @@ TfrmHudBase::TfrmHudBase(QWidget* owner)
     connect(&FCaptionAnimation, &QVariantAnimation::valueChanged, this,
             [this](const QVariant& value) {
                 FCaptionLevel = value.toReal();
-                update(QRect(0, 0, width(), hud::FrameInset + hud::CaptionHeight + 1));
+                update(QRect(0, 0, width(), FInset + hud::CaptionHeight + 1));
+            });
+    connect(THudSurface::Instance(), &THudSurface::translucencyChanged, this,
+            [this](bool translucent) {
+                if (FSurfaceApplied) ApplySurface(translucent);
             });
     resize(640, 480);
 }
@@ -121,10 +126,12 @@ void TfrmHudBase::SetRootMargins(const QMargins& margins) {
 }
 
 void TfrmHudBase::PlaceChildren() {
-    layRoot->setGeometry(rect().marginsRemoved(FRootMargins));
-    FCloseButton->move(hud::FrameInset + 5, hud::FrameInset + 3);
-    FSizeGrip->move(width() - hud::FrameInset - 2 - FSizeGrip->width(),
-                    height() - hud::FrameInset - 2 - FSizeGrip->height());
+    const int unused = hud::FrameInset - FInset;  // the margin the window lacks while opaque
+    layRoot->setGeometry(
+        rect().marginsRemoved(FRootMargins - QMargins(unused, unused, unused, unused)));
+    FCloseButton->move(FInset + 5, FInset + 3);
+    FSizeGrip->move(width() - FInset - 2 - FSizeGrip->width(),
+                    height() - FInset - 2 - FSizeGrip->height());
     FCloseButton->raise();
     FSizeGrip->raise();
 }
@@ -132,25 +139,65 @@ void TfrmHudBase::PlaceChildren() {
 void TfrmHudBase::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     PlaceChildren();
+    UpdateShapes();
+}
+
+void TfrmHudBase::ApplySurface(bool translucent) {
+    FSurfaceApplied = true;
+    const int inset = translucent ? hud::FrameInset : 0;
+    const int change = FInset - inset;  // > 0: the window loses its margin
+    if (change) {
+        const QMargins by(change, change, change, change);
+        const QSize minimum = minimumSize();
+        const bool hasMinimum = !minimum.isNull();
+        FInset = inset;
+        // The frame stays where it is on screen; a minimum never holds the window back.
+        if (change > 0 && hasMinimum) setMinimumSize(minimum.shrunkBy(by));
+        setGeometry(geometry().marginsRemoved(by));
+        if (change < 0 && hasMinimum) setMinimumSize(minimum.shrunkBy(by));
+        PlaceChildren();
+        update();
+    }
+    UpdateShapes();
+}
+
+void TfrmHudBase::UpdateShapes() {
+    if (!FSurfaceApplied) return;
+    if (FInset > 0) {
+        // Translucent: the shadow's margin lets clicks through.
+        clearMask();
+        THudSurface::Instance()->SetInputArea(
+            this, QRegion(rect().marginsRemoved(QMargins(FInset, FInset, FInset, FInset))));
+        return;
+    }
+    // Opaque: the window is the frame, its rounded corners cut off (this also limits input).
+    QPainterPath frame;
+    frame.addRoundedRect(QRectF(rect()), 9, 9);
+    setMask(QRegion(frame.toFillPolygon().toPolygon()));
+    THudSurface::Instance()->SetInputArea(this, QRegion());
 }
 
 void TfrmHudBase::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QRectF inset = QRectF(rect()).adjusted(hud::FrameInset, hud::FrameInset, -hud::FrameInset,
-                                                 -hud::FrameInset);
+    const QRectF inset = QRectF(rect()).adjusted(FInset, FInset, -FInset, -FInset);
 
-    // Back rectangle.
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor::fromRgba(hud::BackColor));
-    p.drawRoundedRect(inset, 9, 9);
+    if (FInset > 0) {
+        // Back rectangle.
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor::fromRgba(hud::BackColor));
+        p.drawRoundedRect(inset, 9, 9);
 
-    // Shadow, nine slices around the back rectangle.
-    static const QPixmap shadow = QPixmap::fromImage(hud::ShadowImage());
-    p.setOpacity(0.9);
-    qDrawBorderPixmap(&p, inset.toRect().marginsAdded(hud::ShadowOverhang), hud::ShadowSlices,
-                      shadow);
-    p.setOpacity(1.0);
+        // Shadow, nine slices around the back rectangle.
+        static const QPixmap shadow = QPixmap::fromImage(hud::ShadowImage());
+        p.setOpacity(0.9);
+        qDrawBorderPixmap(&p, inset.toRect().marginsAdded(hud::ShadowOverhang), hud::ShadowSlices,
+                          shadow);
+        p.setOpacity(1.0);
+    } else {
+        // Opaque back; the window's shape rounds its corners.
+        p.fillRect(rect(), QColor(QColor::fromRgba(hud::BackColor).rgb()));
+    }
 
     // Caption bar: top corners rounded, gradient between the inactive and active looks.
     const qreal radius = 7;
@@ -192,9 +239,8 @@ void TfrmHudBase::paintEvent(QPaintEvent*) {
     p.strokePath(bodyPath, line);
 
     // Title: bold, white, one line, clipped.
-    const int left = hud::FrameInset + 5 + hud::CloseButtonSize + 5 + 12;
-    const QRect title(left, hud::FrameInset + 1, width() - hud::FrameInset - 12 - left,
-                      hud::CaptionHeight - 1);
+    const int left = FInset + 5 + hud::CloseButtonSize + 5 + 12;
+    const QRect title(left, FInset + 1, width() - FInset - 12 - left, hud::CaptionHeight - 1);
     QFont font = this->font();
     font.setBold(true);
     p.setFont(font);
@@ -206,6 +252,7 @@ void TfrmHudBase::paintEvent(QPaintEvent*) {
 void TfrmHudBase::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (event->spontaneous()) return;
+    ApplySurface(THudSurface::Instance()->IsTranslucent());
     if (!FWasPlaced) {
         // Centred over the desktop (the main window covers the whole screen).
         FWasPlaced = true;

@@ -3,6 +3,9 @@
 // close button at the left, the bold title and a size grip. Dialogs put their controls into
 // `layRoot`. Any mouse button dragged on the caption, the frame or an empty part of the
 // content moves the window; the close button or Escape closes it and it frees itself.
+// The shadow lies in a margin around the frame that lets clicks through to the windows
+// below. Where translucent pixels would come out black (no compositor), the window is the
+// opaque frame alone, its corners cut by a shape; it follows a compositor coming or going.
 #pragma once
 
 #include <QAbstractButton>
@@ -10,6 +13,8 @@
 #include <QPointer>
 #include <QVariantAnimation>
 #include <QWidget>
+
+#include "dialogs/HudLook.h"
 
 class QMimeData;
 class QSizeGrip;
@@ -62,6 +67,11 @@ public:
     void SetRootMargins(const QMargins& margins);
     QMargins RootMargins() const { return FRootMargins; }
 
+    // The margin between the window's edge and the frame: the shadow's room while
+    // translucent, 0 while opaque. Sizes and root margins are given with the margin; the
+    // window is that much smaller on each side while opaque.
+    int FrameMargin() const { return FInset; }
+
     // Gives a button with a translated text its design width, or more when the text needs it
     // (padding and outline of the look included).
     static void FitButton(QAbstractButton* button, int designWidth);
@@ -88,10 +98,14 @@ protected:
 private:
     void SetActive(bool active);
     void PlaceChildren();
+    void ApplySurface(bool translucent);
+    void UpdateShapes();
 
     THudCloseButton* FCloseButton;
     QSizeGrip* FSizeGrip;
     QMargins FRootMargins{20, 40, 20, 20};
+    int FInset = hud::FrameInset;  // see FrameMargin()
+    bool FSurfaceApplied = false;
     QVariantAnimation FCaptionAnimation;
     qreal FCaptionLevel = 0;
     bool FIsShowing = false;

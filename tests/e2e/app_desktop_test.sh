@@ -890,7 +890,76 @@ case_dpr_clicks() {
     check "a click below the fish does not" '! [ "$(pointer_window $((x + w / 2)) $((y + h + 60)))" = "$HOST_TOP" ]'
 }
 
-cases="stacking|passthrough|fishmove|compositor_at_start|tray|dblclick|covered|reload|sigterm|close|pause|battery|restarts|monitors|monitors_covered|dpr|dpr_clicks|wallpaper_unknown_desktop|wallpaper MANAGER|dblclick_icon MANAGER"
+# ---- dialogs ------------------------------------------------------------------------------
+dialog_window() {  # the client window of the open dialog (class finnwick, neither host nor tray)
+    local w
+    for w in $(xdotool search --onlyvisible --class finnwick 2> /dev/null); do
+        eval "$(xdotool getwindowgeometry --shell "$w")"
+        if [ "$WIDTH" -ge 300 ] && [ "$WIDTH" -lt 1200 ] && [ "$HEIGHT" -ge 300 ]; then
+            printf '0x%x\n' "$w"
+            return 0
+        fi
+    done
+    return 1
+}
+dialog_geometry() {  # DX DY DW DH: where the dialog's window is
+    eval "$(xdotool getwindowgeometry --shell "$DLG")"
+    DX=$X DY=$Y DW=$WIDTH DH=$HEIGHT
+}
+# Each dialog from the tray menu (entry N from the bottom): on top and focused, moved by its
+# caption, clicks beside its frame reach the window below, Escape closes it. MARGIN: the
+# frame's distance from the window's edge (12 with a compositor; 0 without: the window is the
+# opaque frame, its corners cut by a shape, with nothing black around it). FW_SHOTS_DIR, when
+# set, keeps a screenshot of each dialog.
+dialogs_from_tray() {  # dialogs_from_tray MARGIN
+    local margin=$1 entry name top inside
+    shot "$H_DIR/before.png"
+    for entry in 8:Themes 6:AddFish 5:ManageFishes 4:Options; do
+        name=${entry#*:}
+        open_menu || return 1
+        menu_pick "${entry%%:*}"
+        xdotool key Return
+        until_true 5 'DLG=$(dialog_window)' || { check "$name opens" false; continue; }
+        sleep 0.5
+        dialog_geometry
+        top=$("$FW_PROBE" stack | grep -v type=DOCK | tail -n 1)  # the panel stays above all
+        check "$name on top" '[[ "$top" == *"client=$DLG "* ]]'
+        check "$name focused" '"$FW_PROBE" active | grep -q "^$DLG "'
+        inside=$((DX + margin + 20))
+        check "$name takes a click on its frame" 'p=$(pointer_window $inside $((DY + DH / 2))); [ "$p" = "$DLG" ] || [ "$p" = "$(top_of "$DLG")" ]'
+        check "$name: a click beside its frame reaches the window below" '! [[ " $DLG $(top_of "$DLG") " == *" $(pointer_window $((DX + margin - 4)) $((DY + DH / 2))) "* ]]'
+        shot
+        [ -n "${FW_SHOTS_DIR:-}" ] && cp "$H_DIR/shot.png" "$FW_SHOTS_DIR/$name-margin$margin.png"
+        if [ "$margin" = 0 ]; then
+            check "$name: opaque frame up to the window's edge" 'near "$(pixel $((DX + 2)) $((DY + DH - 40)))" 31,31,31 8'
+            check "$name: the cut corner shows the desktop" 'near "$(pixel $((DX + 1)) $((DY + DH - 2)))" "$(pixel $((DX + 1)) $((DY + DH - 2)) "$H_DIR/before.png")" 12'
+        fi
+        xdotool mousemove $((DX + margin + 90)) $((DY + margin + 9)) sleep 0.2 mousedown 1 \
+            sleep 0.2 mousemove $((DX + margin + 150)) $((DY + margin + 49)) sleep 0.2 \
+            mousemove $((DX + margin + 190)) $((DY + margin + 69)) sleep 0.3 mouseup 1
+        sleep 0.3
+        local before="$DX $DY"
+        dialog_geometry
+        check "$name moved by its caption ($before -> $DX $DY)" '[ $((DX - ${before% *})) = 100 ] && [ $((DY - ${before#* })) = 60 ]'
+        xdotool key Escape
+        check "$name: Escape closes it" 'until_true 3 "! xwininfo -id $DLG 2> /dev/null | grep -q IsViewable"'
+    done
+}
+top_of() { "$FW_PROBE" stack | sed -n "s/.* top=\(0x[0-9a-f]*\) client=$1 .*/\1/p"; }
+case_dialogs() {
+    harness_start 1280x800x24 picom || return 1
+    setup_data
+    start_app || return 1
+    dialogs_from_tray 12
+}
+case_dialogs_no_compositor() {
+    harness_start 1280x800x24 none || return 1
+    setup_data
+    start_app || return 1
+    dialogs_from_tray 0
+}
+
+cases="stacking|passthrough|fishmove|compositor_at_start|tray|dblclick|covered|reload|sigterm|close|pause|battery|restarts|monitors|monitors_covered|dpr|dpr_clicks|wallpaper_unknown_desktop|dialogs|dialogs_no_compositor|wallpaper MANAGER|dblclick_icon MANAGER"
 if ! declare -F "case_$1" > /dev/null; then
     echo "usage: $0 $cases"
     exit 2
