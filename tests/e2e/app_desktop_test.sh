@@ -906,6 +906,7 @@ dialog_geometry() {  # DX DY DW DH: where the dialog's window is
     eval "$(xdotool getwindowgeometry --shell "$DLG")"
     DX=$X DY=$Y DW=$WIDTH DH=$HEIGHT
 }
+dialog_at() { dialog_geometry; [ "$DX $DY $DW $DH" = "$1" ]; }  # dialog_at "X Y W H"
 # Each dialog from the tray menu (entry N from the bottom): on top and focused, moved by its
 # caption, clicks beside its frame reach the window below, Escape closes it. MARGIN: the
 # frame's distance from the window's edge (12 with a compositor; 0 without: the window is the
@@ -957,6 +958,23 @@ case_dialogs_no_compositor() {
     setup_data
     start_app || return 1
     dialogs_from_tray 0
+    # a compositor coming and going while a dialog is open: the margin comes and goes, the
+    # frame stays in its place
+    open_menu || return 1
+    menu_pick 4
+    xdotool key Return
+    until_true 5 'DLG=$(dialog_window)' || return 1
+    sleep 0.5
+    dialog_geometry
+    local opaque="$DX $DY $DW $DH"
+    _h_bg compositor picom --backend xrender
+    until_true 10 '"$FW_PROBE" compositing' || return 1
+    local translucent
+    translucent=$(echo "$opaque" | awk '{print $1 - 12, $2 - 12, $3 + 24, $4 + 24}')
+    check "compositor started: the window gains its margin" 'until_true 5 "dialog_at \"$translucent\""'
+    check "  and lets clicks beside its frame through" '! [[ " $DLG $(top_of "$DLG") " == *" $(pointer_window $((DX + 8)) $((DY + DH / 2))) "* ]]'
+    kill "$(cat "$H_DIR/compositor.pid")"
+    check "compositor gone: the window is the frame again" 'until_true 5 "dialog_at \"$opaque\""'
 }
 
 cases="stacking|passthrough|fishmove|compositor_at_start|tray|dblclick|covered|reload|sigterm|close|pause|battery|restarts|monitors|monitors_covered|dpr|dpr_clicks|wallpaper_unknown_desktop|dialogs|dialogs_no_compositor|wallpaper MANAGER|dblclick_icon MANAGER"
