@@ -93,21 +93,48 @@ void LightRays(QPainter& p, const QRectF& area, Random& rng, int count, const QC
         ray.lineTo(x + dx + w1 / 2, area.top() + len);
         ray.lineTo(x + dx - w1 / 2, area.top() + len);
         ray.closeSubpath();
-        QLinearGradient g(0, area.top(), 0, area.top() + len);
         const double a = color.alphaF() * rng.Range(0.5, 1.0);
-        g.setColorAt(0, Alpha(color, a));
-        g.setColorAt(0.45, Alpha(color, a * 0.45));
-        g.setColorAt(1, Alpha(color, 0));
-        p.fillPath(ray, g);
+        // Nested copies, each narrower about the ray's middle line and as faint as 1/n of
+        // it: the light is strongest in the middle and fades out at the sides.
+        constexpr int Layers = 6;
+        for (int k = 0; k < Layers; ++k) {
+            const double narrow = 1.0 - 0.13 * k;
+            QTransform squeeze;
+            squeeze.translate(x, area.top());
+            squeeze.shear(dx / len, 0);  // along the slanted middle line
+            squeeze.scale(narrow, 1);
+            squeeze.shear(-dx / len, 0);
+            squeeze.translate(-x, -area.top());
+            QLinearGradient g(0, area.top(), 0, area.top() + len);
+            g.setColorAt(0, Alpha(color, a / Layers));
+            g.setColorAt(0.45, Alpha(color, a * 0.45 / Layers));
+            g.setColorAt(1, Alpha(color, 0));
+            p.fillPath(squeeze.map(ray), g);
+        }
     }
 }
 
-void SurfaceShimmer(QPainter& p, const QRectF& band, Random& rng, const QColor& color) {
+void SurfaceShimmer(QPainter& p, const QRectF& band, Random& rng, const QColor& color,
+                    double feather) {
     // the underside of the waves: a bright glow with a net of short rippling highlights
-    QLinearGradient glow(0, band.top(), 0, band.bottom());
-    glow.setColorAt(0, Alpha(color, color.alphaF() * 0.8));
-    glow.setColorAt(1, Alpha(color, 0));
-    p.fillRect(band, glow);
+    // `feather` > 0: a band narrower than the picture fades out over that share of its width
+    // at each side, and its highlights die out towards its lower edge
+    auto sideFade = [&](double x) {
+        if (feather <= 0) return 1.0;
+        const double t = std::clamp(
+            std::min(x - band.left(), band.right() - x) / (band.width() * feather), 0.0, 1.0);
+        return t * t * (3 - 2 * t);
+    };
+    const int strips = feather > 0 ? 48 : 1;
+    for (int i = 0; i < strips; ++i) {
+        const QRectF strip(band.left() + band.width() * i / strips, band.top(),
+                           band.width() / strips, band.height());
+        const double fade = sideFade(strip.center().x());
+        QLinearGradient glow(0, band.top(), 0, band.bottom());
+        glow.setColorAt(0, Alpha(color, color.alphaF() * 0.8 * fade));
+        glow.setColorAt(1, Alpha(color, 0));
+        p.fillRect(strip, glow);
+    }
     p.setBrush(Qt::NoBrush);
     const int n = 260;
     for (int i = 0; i < n; ++i) {
@@ -116,7 +143,8 @@ void SurfaceShimmer(QPainter& p, const QRectF& band, Random& rng, const QColor& 
         const double y = band.top() + depth * band.height();
         const double w = band.width() * rng.Range(0.008, 0.03) * (1.0 - depth * 0.6);
         const double h = w * rng.Range(0.15, 0.3);
-        QPen pen(Alpha(color, color.alphaF() * rng.Range(0.4, 1.0) * (1.0 - depth * 0.7)),
+        const double fade = feather > 0 ? sideFade(x) * (1.0 - depth) : 1.0;
+        QPen pen(Alpha(color, color.alphaF() * rng.Range(0.4, 1.0) * (1.0 - depth * 0.7) * fade),
                  rng.Range(1.5, 4.0) * (1.0 - depth * 0.5));
         pen.setCapStyle(Qt::RoundCap);
         p.setPen(pen);

@@ -28,7 +28,8 @@ void PaintSoft(QPainter& target, QSize size, double factor, QPainter::Compositio
 
 void LightRays(QPainter& p, const QRectF& area, Random& rng, int count, const QColor& color,
                double slant);
-void SurfaceShimmer(QPainter& p, const QRectF& band, Random& rng, const QColor& color);
+void SurfaceShimmer(QPainter& p, const QRectF& band, Random& rng, const QColor& color,
+                    double feather = 0);
 // Bright wavy caustic lines added to the pixels of `region` inside `area` (the floor),
 // stronger towards the bottom.
 void Caustics(QImage& img, const QRect& region, const QPainterPath& area, double strength,

@@ -210,7 +210,8 @@ QImage PaintNightLagoon() {
     // the moon seen through the surface
     PaintSoft(p, img.size(), 4, QPainter::CompositionMode_Screen, [&](QPainter& q) {
         Glow(q, QPointF(W * 0.68, -H * 0.02), H * 0.35, QColor(170, 200, 255, 150));
-        SurfaceShimmer(q, QRectF(W * 0.45, 0, W * 0.45, H * 0.06), rng, QColor(200, 220, 255, 120));
+        SurfaceShimmer(q, QRectF(W * 0.4, 0, W * 0.55, H * 0.07), rng, QColor(200, 220, 255, 120),
+                       0.35);
         LightRays(q, QRectF(W * 0.45, 0, W * 0.45, H * 0.9), rng, 6, QColor(150, 180, 255, 55),
                   -0.05);
     });
