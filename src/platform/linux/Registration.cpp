@@ -1,7 +1,8 @@
 // Per-user registration on the freedesktop desktop: the autostart entry (start with the
 // session) and the two package file types (MIME package, application entry, default
 // handler). Like the registry on Windows, nothing is written that already holds the wanted
-// value, and every failure is swallowed.
+// value, and every failure is swallowed. An installed program leaves the file types to the
+// desktop entry installed with it.
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -126,6 +127,18 @@ QByteArray SetIniValue(const QByteArray& content, const QString& section, const 
     return (lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8();
 }
 
+// True when the program runs from an installation (a distribution package, `cmake --install`)
+// whose own desktop entry in <prefix>/share/applications opens `mime`: that entry and the
+// MIME types installed beside it serve every user, and per-user copies would shadow them
+// (and outlive the package's removal).
+bool InstalledEntryOpens(const QString& exePath, const QString& mime) {
+    const QString entry = QFileInfo(exePath).absolutePath() +
+                          QStringLiteral("/../share/applications/" FINNWICK_APP_ID ".desktop");
+    return DesktopKey(ReadAll(entry), QStringLiteral("MimeType"))
+        .split(QLatin1Char(';'), Qt::SkipEmptyParts)
+        .contains(mime);
+}
+
 // The desktop's caches are refreshed in the background: start-up does not wait for them.
 void RunTool(const QString& tool, const QStringList& args) {
     const QString exe = QStandardPaths::findExecutable(tool);
@@ -173,6 +186,7 @@ void RegisterPackageType(const std::string& ext, const std::string& typeName,
     const QString glob = QLatin1Char('*') + QString::fromStdString(ext).toLower();
     const QString app = QString::fromStdString(appName);
     const QString desktopId = app.toLower() + QStringLiteral(".desktop");
+    if (InstalledEntryOpens(QString::fromStdString(exePath), mime)) return;
     bool mimeChanged = false;
     bool appsChanged = false;
 
