@@ -71,14 +71,15 @@ check "lintian: no errors" 'lintian --fail-on error --display-info "$deb" > "$wo
 
 # ---- installed for every user --------------------------------------------------------
 before=$(find /usr -iname '*finnwick*' 2> /dev/null | sort)
-check "apt-get install ./$(basename "$deb")" 'apt install --no-install-recommends "$deb" && installed=1'
+installed=1  # also a failed install is purged at the end
+check "apt-get install ./$(basename "$deb")" 'apt install --no-install-recommends "$deb"'
 dpkg -L finnwick > "$work/files" 2> /dev/null
 version=$(dpkg-deb -f "$deb" Version)
 check "finnwick --version from the installed program" '[ "$(/usr/bin/finnwick --version)" = "Finnwick $version" ]'
 check "the system's MIME database knows *.fwtp and *.fwwp" 'grep -q "application/x-finnwick-theme-pkg:\*\.fwtp" /usr/share/mime/globs2 && grep -q "application/x-finnwick-widget-pkg:\*\.fwwp" /usr/share/mime/globs2'
 check "the desktop database opens both types with $FW_APP_ID.desktop" 'grep -q "^application/x-finnwick-theme-pkg=.*$FW_APP_ID\.desktop" /usr/share/applications/mimeinfo.cache && grep -q "^application/x-finnwick-widget-pkg=.*$FW_APP_ID\.desktop" /usr/share/applications/mimeinfo.cache'
 check "the manual page opens" 'man -l /usr/share/man/man1/finnwick.1.gz 2> /dev/null | grep -q "finnwick - fish swimming"'
-if [ $installed = 1 ]; then
+if [ -x /usr/bin/finnwick ]; then
     echo "-- the installed program on a virtual desktop --"
     FW_PROGRAM=/usr/bin/finnwick bash "$here/../e2e/app_desktop_test.sh" installed > "$work/e2e.log" 2>&1
     rc=$?
