@@ -200,8 +200,10 @@ TEST_F(StartupTest, InstalledProgramLeavesFileTypesToItsDesktopEntry) {
     ASSERT_TRUE(EndsWithin(p, 5000));
 
     EXPECT_TRUE(ReadFile(dataRoot + "settings.ini").contains("isFirstRun=0"));
-    EXPECT_TRUE(ReadFile(home + "/.config/autostart/Finnwick.desktop")
-                    .contains("Exec=\"" + program.toUtf8() + "\"\n"));
+    // TryExec: after the package's removal the session skips the entry the user still has.
+    const QByteArray autostart = ReadFile(home + "/.config/autostart/Finnwick.desktop");
+    EXPECT_TRUE(autostart.contains("\nTryExec=" + program.toUtf8() + "\n"));
+    EXPECT_TRUE(autostart.contains("\nExec=\"" + program.toUtf8() + "\"\n"));
     for (const char* path : {"/.local/share/mime", "/.local/share/applications",
                              "/.local/share/icons", "/.config/mimeapps.list"})
         EXPECT_FALSE(QFileInfo::exists(home + path)) << path;

@@ -919,7 +919,7 @@ case_installed() {
     check "xdg-open installed the theme (exit $?)" 'until_true 10 "[ -f \"$data/Themes/Packaged Reef/theme.fwkt\" ]" || { cat "$H_DIR/open.log"; false; }'
     check "the running aquarium goes on" '! exited $APP_PID'
     check "no per-user MIME types, application entry or default handler" '[ ! -e "$XDG_DATA_HOME/mime" ] && [ ! -e "$XDG_DATA_HOME/applications" ] && [ ! -e "$XDG_CONFIG_HOME/mimeapps.list" ]'
-    check "the autostart entry starts the installed program" 'grep -qx "Exec=\"$FW_PROGRAM\"" "$XDG_CONFIG_HOME/autostart/Finnwick.desktop"'
+    check "the autostart entry starts the installed program, while it is there" 'grep -qx "Exec=\"$FW_PROGRAM\"" "$XDG_CONFIG_HOME/autostart/Finnwick.desktop" && grep -qx "TryExec=$FW_PROGRAM" "$XDG_CONFIG_HOME/autostart/Finnwick.desktop"'
     kill -TERM $APP_PID
     check "ends on SIGTERM" 'until_true 10 "exited $APP_PID"'
 }

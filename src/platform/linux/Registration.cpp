@@ -67,6 +67,15 @@ QString QuoteExecArg(const QString& arg) {
     return QLatin1Char('"') + quoted + QLatin1Char('"');
 }
 
+// A desktop entry's string value: backslashes and control characters escaped.
+QString EscapeString(QString value) {
+    value.replace(QLatin1String("\\"), QLatin1String("\\\\"));
+    value.replace(QLatin1Char('\n'), QLatin1String("\\n"));
+    value.replace(QLatin1Char('\t'), QLatin1String("\\t"));
+    value.replace(QLatin1Char('\r'), QLatin1String("\\r"));
+    return value;
+}
+
 // The program path named by the first argument of an Exec value.
 QString FirstExecArg(QString value) {
     value.replace(QLatin1String("\\\\"), QLatin1String("\\"));
@@ -153,6 +162,8 @@ void RunTool(const QString& tool, const QStringList& args) {
 
 }  // namespace
 
+// TryExec: once the program is gone (a removed package), the session skips the entry
+// instead of failing to start it at every login.
 void SetAutoRun(const std::string& valueName, const std::string& exePath, bool enabled) {
     const QString file = ConfigHome() + QStringLiteral("/autostart/") +
                          QString::fromStdString(valueName) + ".desktop";
@@ -165,15 +176,17 @@ void SetAutoRun(const std::string& valueName, const std::string& exePath, bool e
     if (QFileInfo::exists(file) &&
         current.trimmed().compare(exe.trimmed(), Qt::CaseInsensitive) == 0)
         return;
-    const QString content = QStringLiteral(
-                                "[Desktop Entry]\n"
-                                "Type=Application\n"
-                                "Name=%1\n"
-                                "Comment=Fish swimming on the desktop\n"
-                                "Exec=%2\n"
-                                "Terminal=false\n"
-                                "X-GNOME-Autostart-enabled=true\n")
-                                .arg(QString::fromStdString(valueName), QuoteExecArg(exe));
+    const QString content =
+        QStringLiteral(
+            "[Desktop Entry]\n"
+            "Type=Application\n"
+            "Name=%1\n"
+            "Comment=Fish swimming on the desktop\n"
+            "TryExec=%3\n"
+            "Exec=%2\n"
+            "Terminal=false\n"
+            "X-GNOME-Autostart-enabled=true\n")
+            .arg(QString::fromStdString(valueName), QuoteExecArg(exe), EscapeString(exe));
     WriteIfDifferent(file, content.toUtf8());
 }
 
