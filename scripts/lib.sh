@@ -12,12 +12,22 @@ FINNWICK_BUILD_PACKAGES=(
     libxcb1-dev libxcb-shape0-dev libxcb-xinput-dev libxcb-xfixes0-dev libxcb-shm0-dev
     libxcb-screensaver0-dev libxcb-dpms0-dev
     fonts-dejavu-core fonts-droid-fallback shared-mime-info desktop-file-utils
+    qt6-svg-dev
 )
 # Packages of the virtual desktop that the desktop tests (and ./scripts/run without a
 # display) start: X server, window manager, compositor, tray, desktop icons, input, capture.
 FINNWICK_DESKTOP_PACKAGES=(
     xvfb xauth openbox xfwm4 picom xcompmgr tint2 pcmanfm dbus-x11 x11-utils x11-xserver-utils
     xdotool imagemagick wmctrl zip unzip
+)
+
+# Packages to make the Debian package (./scripts/package): dpkg-shlibdeps finds the libraries
+# the program links, `file` tells CPack which files are programs.
+FINNWICK_PACKAGE_PACKAGES=(dpkg-dev file)
+# Packages the package test uses besides the desktop's: the checkers, and the freedesktop
+# tools a desktop opens files with (xdg-utils, and mimetype as xdg-utils recommends it).
+FINNWICK_PACKAGE_TEST_PACKAGES=(
+    lintian appstream desktop-file-utils xdg-utils libfile-mimeinfo-perl zip
 )
 
 finnwick_missing_packages() {

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 #include "app/AppConfig.h"
 #include "app/Aquarium.h"
@@ -22,14 +23,36 @@ namespace {
 
 const char* const kUsage =
     "Usage: finnwick [PACKAGE]\n"
+    "       finnwick --help | --version\n"
     "\n"
     "Finnwick puts an aquarium on the desktop: fish swim over a wallpaper, below every\n"
     "window. It is controlled from its tray icon.\n"
     "\n"
-    "  PACKAGE      a fish package (.fwwp) or theme package (.fwtp) to install; when the\n"
-    "               aquarium is already running, it is installed and this start ends\n"
-    "  --help       show this text\n"
-    "  --version    show the program's version\n";
+    "  PACKAGE        a fish package (.fwwp) or theme package (.fwtp) to install; when the\n"
+    "                 aquarium is already running, it is installed and this start ends\n"
+    "  -h, --help     show this text and exit\n"
+    "  -V, --version  show the program's version and exit\n"
+    "\n"
+    "Fish, themes and settings live in ~/Documents/Finnwick; see finnwick(1).\n";
+
+// --help and --version wherever they stand, as a Linux user expects. Everything else is left
+// to the toolkit (its own options, such as -session from a session manager) and to the
+// package installation, which ignores an argument that is no package file.
+std::optional<int> HandleInfoOptions(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        const char* a = argv[i];
+        if (std::strcmp(a, "--help") == 0 || std::strcmp(a, "-h") == 0) {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
+        if (std::strcmp(a, "--version") == 0 || std::strcmp(a, "-V") == 0) {
+            std::printf("Finnwick %s\n",
+                        platform::FileVersionText(platform::ExecutablePath()).c_str());
+            return 0;
+        }
+    }
+    return std::nullopt;
+}
 
 // For the desktop benchmark: how the animation clock kept its pace, written at exit when
 // FINNWICK_CLOCK_STATS names a file.
@@ -51,20 +74,16 @@ void WriteClockStats(const QString& path) {
 
 int main(int argc, char** argv) {
     // Answered before anything else, without a display.
-    if (argc > 1 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
-        std::fputs(kUsage, stdout);
-        return 0;
-    }
-    if (argc > 1 && std::strcmp(argv[1], "--version") == 0) {
-        std::printf("Finnwick %s\n", platform::FileVersionText(platform::ExecutablePath()).c_str());
-        return 0;
-    }
+    if (const std::optional<int> end = HandleInfoOptions(argc, argv)) return *end;
 
     InitSystemFolders();
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QString::fromLatin1(AppName));
     QApplication::setApplicationDisplayName(QString::fromLatin1(AppName));
+    // Ties the windows to the installed desktop entry (its icon and name in docks and
+    // window lists).
+    QGuiApplication::setDesktopFileName(QStringLiteral(FINNWICK_APP_ID));
     QApplication::setQuitOnLastWindowClosed(false);
 
     InitConfig();

@@ -1,5 +1,6 @@
 // The real program started as a process in a private home: single instance with the
-// "reload" exception, the portable data folder, and the per-user registration it writes.
+// "reload" exception, the portable data folder, and the per-user registration it writes
+// (from a build folder) or leaves to its installed desktop entry.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -174,4 +175,63 @@ TEST_F(StartupTest, AutostartEntryAndPackageTypesAreRegistered) {
     p->terminate();
     ASSERT_TRUE(EndsWithin(p, 5000));
     EXPECT_FALSE(QFileInfo::exists(autostart));
+}
+
+// Installed (a program file in <prefix>/bin with its desktop entry in <prefix>/share): the
+// entry installed with it opens the package types for every user, so no per-user MIME type,
+// application entry or default handler may shadow it; the autostart entry is still the user's.
+TEST_F(StartupTest, InstalledProgramLeavesFileTypesToItsDesktopEntry) {
+    const QString prefix = tmp.filePath("usr");
+    QDir().mkpath(prefix + "/bin");
+    QDir().mkpath(prefix + "/share/applications");
+    const QString program = prefix + "/bin/finnwick";
+    ASSERT_TRUE(QFile::copy(kProgram, program));
+    QFile::setPermissions(program, QFile::permissions(kProgram));
+    QFile entry(prefix + "/share/applications/" FINNWICK_APP_ID ".desktop");
+    ASSERT_TRUE(entry.open(QIODevice::WriteOnly));
+    entry.write(
+        "[Desktop Entry]\nType=Application\nName=Finnwick\nExec=finnwick %f\n"
+        "MimeType=application/x-finnwick-widget-pkg;application/x-finnwick-theme-pkg;\n");
+    entry.close();
+
+    QProcess* p = Start({}, program);
+    ASSERT_TRUE(WaitUntilUp(p, dataRoot));
+    p->terminate();
+    ASSERT_TRUE(EndsWithin(p, 5000));
+
+    EXPECT_TRUE(ReadFile(dataRoot + "settings.ini").contains("isFirstRun=0"));
+    // TryExec: after the package's removal the session skips the entry the user still has.
+    const QByteArray autostart = ReadFile(home + "/.config/autostart/Finnwick.desktop");
+    EXPECT_TRUE(autostart.contains("\nTryExec=" + program.toUtf8() + "\n"));
+    EXPECT_TRUE(autostart.contains("\nExec=\"" + program.toUtf8() + "\"\n"));
+    for (const char* path : {"/.local/share/mime", "/.local/share/applications",
+                             "/.local/share/icons", "/.config/mimeapps.list"})
+        EXPECT_FALSE(QFileInfo::exists(home + path)) << path;
+}
+
+// --help and --version answer wherever they stand and end at once, without a display (a
+// start that went on would run the aquarium offscreen and not end).
+TEST_F(StartupTest, HelpAndVersionAnswerAndEnd) {
+    const QByteArray version = "Finnwick " FINNWICK_VERSION_TEXT "\n";
+    const struct {
+        QStringList args;
+        QByteArray output;
+    } cases[] = {
+        {{"--help"}, "Usage: finnwick [PACKAGE]\n"},
+        {{"-h"}, "Usage: finnwick [PACKAGE]\n"},
+        {{"/no/such.fwtp", "--help"}, "Usage: finnwick [PACKAGE]\n"},
+        {{"--version"}, version},
+        {{"-V"}, version},
+        {{"reload", "--version"}, version},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        QProcess* p = Start(c.args);
+        ASSERT_TRUE(EndsWithin(p, 5000));
+        EXPECT_EQ(p->exitCode(), 0);
+        const QByteArray out = p->readAllStandardOutput();
+        EXPECT_TRUE(out.startsWith(c.output)) << out.toStdString();
+        if (c.output == version) EXPECT_EQ(out, version);
+    }
+    EXPECT_FALSE(QFileInfo::exists(dataRoot));
 }

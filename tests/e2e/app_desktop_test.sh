@@ -3,6 +3,8 @@
 #   app_desktop_test.sh stacking|passthrough|fishmove|compositor_at_start|tray|dblclick|covered|reload|sigterm|close|
 #                       pause|battery|restarts|monitors|monitors_covered|dpr|dpr_clicks|wallpaper_unknown_desktop
 #   app_desktop_test.sh wallpaper|dblclick_icon MANAGER   (a desktop icon manager of harness.sh)
+#   app_desktop_test.sh installed   (FW_PROGRAM installed from the Debian package, FW_APP_ID its
+#                                    desktop entry's id; started by tests/package/package_test.sh)
 # FW_PROGRAM names the finnwick program, FW_PROBE the x11_layer_probe program. Each scenario
 # starts its own desktop (harness.sh), writes the settings and a small theme into a private
 # data folder, runs the program without any input but xdotool's, and stops all of it.
@@ -977,7 +979,39 @@ case_dialogs_no_compositor() {
     check "compositor gone: the window is the frame again" 'until_true 5 "dialog_at \"$opaque\""'
 }
 
-cases="stacking|passthrough|fishmove|compositor_at_start|tray|dblclick|covered|reload|sigterm|close|pause|battery|restarts|monitors|monitors_covered|dpr|dpr_clicks|wallpaper_unknown_desktop|dialogs|dialogs_no_compositor|wallpaper MANAGER|dblclick_icon MANAGER"
+# The program installed from the Debian package, started in a fresh home as from the menu: the
+# bundled theme's fish swim and the tray icon is there; the package types open with the installed
+# desktop entry (xdg-mime, xdg-open), and the program writes no per-user types over it.
+case_installed() {
+    harness_start 1280x800x24 picom || return 1
+    local entry=/usr/share/applications/$FW_APP_ID.desktop
+    local data=$XDG_DATA_HOME/Finnwick  # a home without a Documents folder
+    start_app || return 1
+    # the first start opens the Options dialog: the lowest window of the program is the aquarium
+    HOST_WIN=$(head -n1 <<< "$HOST_WIN") HOST_TOP=$(head -n1 <<< "$HOST_TOP")
+    check "the window's class is the desktop entry's StartupWMClass" 'xprop -id "$HOST_WIN" WM_CLASS | grep -q "\"$(sed -n "s/^StartupWMClass=//p" "$entry")\"\$"'
+    check "the bundled Default theme was copied into the fresh home" '[ -f "$data/Themes/Default/theme.fwkt" ]'
+    # the first start's Options dialog stands still; the fish swim
+    check "fish swim on screen" 'shot "$H_DIR/m1.png"; sleep 0.5; shot "$H_DIR/m2.png"; [ "$(differing "$H_DIR/m1.png" "$H_DIR/m2.png" 1280x760+0+0)" -gt 500 ]'
+    check "tray icon" 'until_true 10 "tray_icon > /dev/null"'
+
+    mkdir -p "$H_DIR/pkg/Themes"
+    cp -r "$data/Themes/Default" "$H_DIR/pkg/Themes/Packaged Reef"
+    (cd "$H_DIR/pkg" && zip -qr "$H_DIR/Packaged Reef.fwtp" Themes)
+    local type
+    type=$(xdg-mime query filetype "$H_DIR/Packaged Reef.fwtp")
+    check "a .fwtp file is a theme package ($type)" '[ "$type" = application/x-finnwick-theme-pkg ]'
+    check "xdg-mime: it opens with $FW_APP_ID.desktop" '[ "$(xdg-mime query default "$type")" = "$FW_APP_ID.desktop" ]'
+    timeout 30 xdg-open "$H_DIR/Packaged Reef.fwtp" > "$H_DIR/open.log" 2>&1
+    check "xdg-open installed the theme (exit $?)" 'until_true 10 "[ -f \"$data/Themes/Packaged Reef/theme.fwkt\" ]" || { cat "$H_DIR/open.log"; false; }'
+    check "the running aquarium goes on" '! exited $APP_PID'
+    check "no per-user MIME types, application entry or default handler" '[ ! -e "$XDG_DATA_HOME/mime" ] && [ ! -e "$XDG_DATA_HOME/applications" ] && [ ! -e "$XDG_CONFIG_HOME/mimeapps.list" ]'
+    check "the autostart entry starts the installed program, while it is there" 'grep -qx "Exec=\"$FW_PROGRAM\"" "$XDG_CONFIG_HOME/autostart/Finnwick.desktop" && grep -qx "TryExec=$FW_PROGRAM" "$XDG_CONFIG_HOME/autostart/Finnwick.desktop"'
+    kill -TERM $APP_PID
+    check "ends on SIGTERM" 'until_true 10 "exited $APP_PID"'
+}
+
+cases="stacking|passthrough|fishmove|compositor_at_start|tray|dblclick|covered|reload|sigterm|close|pause|battery|restarts|monitors|monitors_covered|dpr|dpr_clicks|wallpaper_unknown_desktop|dialogs|dialogs_no_compositor|installed|wallpaper MANAGER|dblclick_icon MANAGER"
 if ! declare -F "case_$1" > /dev/null; then
     echo "usage: $0 $cases"
     exit 2

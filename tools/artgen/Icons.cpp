@@ -1,8 +1,12 @@
 #include "Icons.h"
 
+#include <QDir>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QRadialGradient>
+#ifdef FINNWICK_ARTGEN_SVG
+#include <QSvgGenerator>
+#endif
 #include <functional>
 
 #include "FishArt.h"
@@ -196,4 +200,47 @@ bool WriteProgramIcons(const QString& imagesDir) {
     ok = WriteSet(imagesDir, "WidgetPackage", 256, PaintWidgetPackage) && ok;
     ok = WriteSet(imagesDir, "ThemePackage", 256, PaintThemePackage) && ok;
     return ok;
+}
+
+bool WriteHicolorIcons(const QString& hicolorDir, const QString& appId) {
+    struct Icon {
+        const char* context;
+        QString name;
+        Painter paint;
+        // The SVG generator keeps no clipping, and the clownfish's bands are clipped to its
+        // body: the application icon has only its sizes.
+        bool scalable;
+    };
+    // The package types' icon names follow their MIME types (application/x-finnwick-...).
+    const Icon icons[] = {
+        {"apps", appId, PaintAppIcon, false},
+        {"mimetypes", QStringLiteral("application-x-finnwick-widget-pkg"), PaintWidgetPackage,
+         true},
+        {"mimetypes", QStringLiteral("application-x-finnwick-theme-pkg"), PaintThemePackage, true},
+    };
+    QDir(hicolorDir).removeRecursively();
+    for (const Icon& icon : icons) {
+        for (int s : {16, 22, 24, 32, 48, 64, 128, 256, 512}) {
+            const QString dir =
+                hicolorDir + QStringLiteral("/%1x%1/").arg(s) + icon.context + QLatin1Char('/');
+            if (!QDir().mkpath(dir) || !Render(s, icon.paint).save(dir + icon.name + ".png"))
+                return false;
+        }
+#ifdef FINNWICK_ARTGEN_SVG
+        if (!icon.scalable) continue;
+        const QString dir = hicolorDir + "/scalable/" + icon.context + "/";
+        if (!QDir().mkpath(dir)) return false;
+        QSvgGenerator svg;
+        svg.setFileName(dir + icon.name + ".svg");
+        svg.setSize(QSize(256, 256));
+        svg.setViewBox(QRect(0, 0, 256, 256));
+        svg.setTitle(icon.name);
+        QPainter p;
+        if (!p.begin(&svg)) return false;
+        p.setRenderHint(QPainter::Antialiasing);
+        icon.paint(p, 256);
+        if (!p.end()) return false;
+#endif
+    }
+    return true;
 }

@@ -1,7 +1,7 @@
 // Art generator: renders the bundled fish and themes and the program's icons into the build
 // tree, and composes theme screenshots for looking at the result.
 //
-//   artgen <binaryDir>                                  bundled/ and res/Images/ under binaryDir
+//   artgen <binaryDir>                                  bundled/, res/Images/, icons/ under it
 //   artgen --shot <bundledDir> <theme> <out.png> [n]    one theme with its fish at 1920x1080
 #include <QCoreApplication>
 #include <QDir>
@@ -103,6 +103,10 @@ int Generate(const QString& binaryDir) {
     }
     if (!WriteProgramIcons(imagesDir)) {
         std::fprintf(stderr, "artgen: cannot write the program icons\n");
+        return 1;
+    }
+    if (!WriteHicolorIcons(binaryDir + "/icons/hicolor", QStringLiteral(FINNWICK_APP_ID))) {
+        std::fprintf(stderr, "artgen: cannot write the desktop icons\n");
         return 1;
     }
     std::printf("artgen: %lld fish, %lld themes and the icons in %.1f s\n",

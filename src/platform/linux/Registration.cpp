@@ -1,7 +1,8 @@
 // Per-user registration on the freedesktop desktop: the autostart entry (start with the
 // session) and the two package file types (MIME package, application entry, default
 // handler). Like the registry on Windows, nothing is written that already holds the wanted
-// value, and every failure is swallowed.
+// value, and every failure is swallowed. An installed program leaves the file types to the
+// desktop entry installed with it.
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -66,6 +67,15 @@ QString QuoteExecArg(const QString& arg) {
     return QLatin1Char('"') + quoted + QLatin1Char('"');
 }
 
+// A desktop entry's string value: backslashes and control characters escaped.
+QString EscapeString(QString value) {
+    value.replace(QLatin1String("\\"), QLatin1String("\\\\"));
+    value.replace(QLatin1Char('\n'), QLatin1String("\\n"));
+    value.replace(QLatin1Char('\t'), QLatin1String("\\t"));
+    value.replace(QLatin1Char('\r'), QLatin1String("\\r"));
+    return value;
+}
+
 // The program path named by the first argument of an Exec value.
 QString FirstExecArg(QString value) {
     value.replace(QLatin1String("\\\\"), QLatin1String("\\"));
@@ -126,6 +136,18 @@ QByteArray SetIniValue(const QByteArray& content, const QString& section, const 
     return (lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8();
 }
 
+// True when the program runs from an installation (a distribution package, `cmake --install`)
+// whose own desktop entry in <prefix>/share/applications opens `mime`: that entry and the
+// MIME types installed beside it serve every user, and per-user copies would shadow them
+// (and outlive the package's removal).
+bool InstalledEntryOpens(const QString& exePath, const QString& mime) {
+    const QString entry = QFileInfo(exePath).absolutePath() +
+                          QStringLiteral("/../share/applications/" FINNWICK_APP_ID ".desktop");
+    return DesktopKey(ReadAll(entry), QStringLiteral("MimeType"))
+        .split(QLatin1Char(';'), Qt::SkipEmptyParts)
+        .contains(mime);
+}
+
 // The desktop's caches are refreshed in the background: start-up does not wait for them.
 void RunTool(const QString& tool, const QStringList& args) {
     const QString exe = QStandardPaths::findExecutable(tool);
@@ -140,6 +162,8 @@ void RunTool(const QString& tool, const QStringList& args) {
 
 }  // namespace
 
+// TryExec: once the program is gone (a removed package), the session skips the entry
+// instead of failing to start it at every login.
 void SetAutoRun(const std::string& valueName, const std::string& exePath, bool enabled) {
     const QString file = ConfigHome() + QStringLiteral("/autostart/") +
                          QString::fromStdString(valueName) + ".desktop";
@@ -152,15 +176,17 @@ void SetAutoRun(const std::string& valueName, const std::string& exePath, bool e
     if (QFileInfo::exists(file) &&
         current.trimmed().compare(exe.trimmed(), Qt::CaseInsensitive) == 0)
         return;
-    const QString content = QStringLiteral(
-                                "[Desktop Entry]\n"
-                                "Type=Application\n"
-                                "Name=%1\n"
-                                "Comment=Fish swimming on the desktop\n"
-                                "Exec=%2\n"
-                                "Terminal=false\n"
-                                "X-GNOME-Autostart-enabled=true\n")
-                                .arg(QString::fromStdString(valueName), QuoteExecArg(exe));
+    const QString content =
+        QStringLiteral(
+            "[Desktop Entry]\n"
+            "Type=Application\n"
+            "Name=%1\n"
+            "Comment=Fish swimming on the desktop\n"
+            "TryExec=%3\n"
+            "Exec=%2\n"
+            "Terminal=false\n"
+            "X-GNOME-Autostart-enabled=true\n")
+            .arg(QString::fromStdString(valueName), QuoteExecArg(exe), EscapeString(exe));
     WriteIfDifferent(file, content.toUtf8());
 }
 
@@ -173,6 +199,7 @@ void RegisterPackageType(const std::string& ext, const std::string& typeName,
     const QString glob = QLatin1Char('*') + QString::fromStdString(ext).toLower();
     const QString app = QString::fromStdString(appName);
     const QString desktopId = app.toLower() + QStringLiteral(".desktop");
+    if (InstalledEntryOpens(QString::fromStdString(exePath), mime)) return;
     bool mimeChanged = false;
     bool appsChanged = false;
 
