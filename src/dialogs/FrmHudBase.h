@@ -87,6 +87,7 @@ protected:
 
 private:
     void SetActive(bool active);
+    bool IsControlAt(const QPoint& pos) const;
     void PlaceChildren();
 
     THudCloseButton* FCloseButton;
