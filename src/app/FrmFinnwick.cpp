@@ -35,18 +35,22 @@ QString T(const char* text) {
     return TranslateText(QString::fromUtf8(text));
 }
 
+}  // namespace
+
 // The user guide installed with the program: the default of both web addresses.
-QString GuideUrl() {
+QString UserGuideUrl() {
     const QString beside = AppDir + QStringLiteral("doc/index.html");
     const QString installed = QDir::cleanPath(AppDir + QStringLiteral(FINNWICK_DATA_RELATIVE) +
                                               QStringLiteral("/doc/index.html"));
     return QUrl::fromLocalFile(QFileInfo::exists(beside) ? beside : installed).toString();
 }
 
+namespace {
+
 // An address from the settings, opened with whatever handles it: only a web page or the
 // user guide, never a local file, a program or another scheme's handler.
 QString WebAddressSetting(const char* key) {
-    const QString guide = GuideUrl();
+    const QString guide = UserGuideUrl();
     const QString value = ReadSettingStr(QStringLiteral("Root"), QString::fromLatin1(key), guide);
     if (value == guide) return guide;
     const QUrl url(value, QUrl::StrictMode);
@@ -189,7 +193,7 @@ void TfrmFinnwick::InitMenus() {
     miVisible = AddMenuItem(pm, T("Hide") + QLatin1Char(' ') + T("Finnwick"),
                             &TfrmFinnwick::miVisibleClick);
     AddMenuItem(pm, T("Reload"), &TfrmFinnwick::ReloadOnClick);
-    AddMenuItem(pm, T("Exit"), &TfrmFinnwick::ExitOnClick);
+    AddMenuItem(pm, T(platform::QuitMenuText()), &TfrmFinnwick::ExitOnClick);
     tray->setContextMenu(pm);
 }
 

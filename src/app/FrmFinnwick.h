@@ -107,3 +107,4 @@ extern TfrmFinnwick* frmFinnwick;
 // default of the user guide installed with the program.
 QString DownloadPageUrl();
 QString HomePageUrl();
+QString UserGuideUrl();

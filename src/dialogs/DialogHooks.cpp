@@ -98,6 +98,7 @@ TDialogHooks MakeDefaults() {
 
     h.OpenUrl = [](const QString& url) { platform::OpenUrl(url.toStdString()); };
     h.HomePageUrl = [] { return ::HomePageUrl(); };
+    h.UserGuideUrl = [] { return ::UserGuideUrl(); };
     h.DownloadPageUrl = [] { return ::DownloadPageUrl(); };
     h.AnimationPaceChanged = [] {
         if (frmFinnwick) frmFinnwick->UpdateAnimationPace();

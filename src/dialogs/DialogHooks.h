@@ -45,6 +45,7 @@ struct TDialogHooks {
     // ---- shell, registration, questions -----------------------------------------------
     std::function<void(const QString& url)> OpenUrl;
     std::function<QString()> HomePageUrl;
+    std::function<QString()> UserGuideUrl;
     std::function<QString()> DownloadPageUrl;
     std::function<void(bool enabled)> SetAutoRun;
     // IsSlowerOnBattery changed: the main window sets its frame pace again.

@@ -133,7 +133,12 @@ QListWidgetItem* TfrmAddFish::AddItem(const TWidgetInfo& entry) {
     auto* tile = new QListWidgetItem(lboxAddWdg);
     tile->setText(entry.name);
     tile->setData(TagRole, QString::fromStdString(WidgetInfoToJson(entry).dump()));
-    tile->setIcon(QIcon(TilePicture(GetWidgetDir(entry.folder) + QStringLiteral("Default.png"))));
+    // The same picture when selected: the toolkit's generated "selected" picture is tinted,
+    // and the list's highlight alone marks the selection.
+    const QPixmap picture = TilePicture(GetWidgetDir(entry.folder) + QStringLiteral("Default.png"));
+    QIcon icon(picture);
+    icon.addPixmap(picture, QIcon::Selected);
+    tile->setIcon(icon);
     tile->setSizeHint(QSize(TileSize, TileSize));
     tile->setTextAlignment(Qt::AlignHCenter | Qt::AlignTop);
     return tile;
@@ -159,8 +164,8 @@ void TfrmAddFish::btAddClick() {
 void TfrmAddFish::btdelClick() {
     QListWidgetItem* tile = lboxAddWdg->currentItem();
     if (!tile || !tile->isSelected()) return;
-    const QString question =
-        getlang(QStringLiteral("Remove Fish \"") + tile->text() + QStringLiteral("\"?"));
+    // Translated with a placeholder, so the name never becomes part of the key.
+    const QString question = getlang(QStringLiteral("Remove Fish \"%1\"?")).arg(tile->text());
     if (!DialogHooks().Confirm(this, question, false)) return;
     const auto entry = TileEntry(tile);
     // A blank or odd folder name would name WidgetsDir itself (or a folder beside it).

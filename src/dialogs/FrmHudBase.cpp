@@ -1,6 +1,8 @@
 #include "dialogs/FrmHudBase.h"
 
 #include <qdrawutil.h>
+#include <QAbstractScrollArea>
+#include <QAbstractSlider>
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -10,8 +12,10 @@
 #include <QPainterPath>
 #include <QScreen>
 #include <QSizeGrip>
+#include <QTabBar>
 #include <QUrl>
 
+#include "dialogs/HudLinkLabel.h"
 #include "dialogs/HudLook.h"
 #include "dialogs/HudSurface.h"
 #include "support/LanguageTable.h"
@@ -298,12 +302,24 @@ void TfrmHudBase::keyPressEvent(QKeyEvent* event) {
     QWidget::keyPressEvent(event);
 }
 
-// Presses that no control took (caption, frame, empty content) start moving the window,
-// whichever button it is.
+// A control under the point, also one that let its press pass (disabled, or beside a check
+// box's text).
+bool TfrmHudBase::IsControlAt(const QPoint& pos) const {
+    for (QWidget* w = childAt(pos); w && w != this; w = w->parentWidget())
+        if (qobject_cast<QAbstractButton*>(w) || qobject_cast<QAbstractSlider*>(w) ||
+            qobject_cast<QAbstractScrollArea*>(w) || qobject_cast<QTabBar*>(w) ||
+            qobject_cast<QSizeGrip*>(w) || qobject_cast<THudLinkLabel*>(w))
+            return true;
+    return false;
+}
+
+// Presses on the caption, the frame or empty content start moving the window, whichever
+// button it is; a press on a control never does.
 void TfrmHudBase::mousePressEvent(QMouseEvent* event) {
+    event->accept();
+    if (IsControlAt(event->position().toPoint())) return;
     FDragging = true;
     FDragOffset = event->globalPosition().toPoint() - pos();
-    event->accept();
 }
 
 void TfrmHudBase::mouseMoveEvent(QMouseEvent* event) {

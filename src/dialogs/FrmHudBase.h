@@ -97,6 +97,7 @@ protected:
 
 private:
     void SetActive(bool active);
+    bool IsControlAt(const QPoint& pos) const;
     void PlaceChildren();
     void ApplySurface(bool translucent);
     void UpdateShapes();

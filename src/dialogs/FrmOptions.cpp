@@ -2,13 +2,14 @@
 
 #include <QCheckBox>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
 #include "app/AppConfig.h"
 #include "dialogs/DialogHooks.h"
 #include "dialogs/Dialogs.h"
+#include "dialogs/HudLinkLabel.h"
+#include "platform/Platform.h"
 #include "support/Settings.h"
 
 namespace {
@@ -48,23 +49,31 @@ TfrmOptions::TfrmOptions(QWidget* owner) : TfrmHudBase(owner) {
     txtAppName->setFixedHeight(81);
     txtAppName->setAlignment(Qt::AlignHCenter | Qt::AlignBottom);
     QFont big = txtAppName->font();
-    big.setPointSize(36);
+    big.setPixelSize(36);  // device-independent pixels, as every length of the look
     txtAppName->setFont(big);
     txtAppName->setStyleSheet(QStringLiteral("color: #FFFFFF;"));
     Text1 = new QLabel(QStringLiteral("Ver 2.1"), tabAbout);  // the same whatever the build
     Text1->setFixedHeight(32);
     Text1->setAlignment(Qt::AlignCenter);
     Text1->setStyleSheet(QStringLiteral("color: #C0C0C0;"));
-    Label1 = new QLabel(tabAbout);
-    Label1->setFixedHeight(96);
-    Label1->setAlignment(Qt::AlignCenter);
-    Label1->setWordWrap(false);
-    Label1->setCursor(Qt::PointingHandCursor);
-    Label1->setStyleSheet(QStringLiteral("color: #C0C0C0;"));
-    Label1->installEventFilter(this);
+    // The user guide and, when one is set, the home page: one clickable line each, as wide
+    // as its text.
+    auto makeLink = [this](void (TfrmOptions::*click)()) {
+        auto* label = new THudLinkLabel(tabAbout);
+        label->setFixedHeight(24);
+        label->setAlignment(Qt::AlignCenter);
+        label->setWordWrap(false);
+        label->setStyleSheet(QStringLiteral("color: #C0C0C0;"));
+        connect(label, &THudLinkLabel::clicked, this, click);
+        return label;
+    };
+    lblGuide = makeLink(&TfrmOptions::lblGuideClick);
+    Label1 = makeLink(&TfrmOptions::Label1Click);
     aboutLayout->addWidget(txtAppName);
     aboutLayout->addWidget(Text1);
-    aboutLayout->addWidget(Label1);
+    aboutLayout->addSpacing(12);
+    aboutLayout->addWidget(lblGuide, 0, Qt::AlignHCenter);
+    aboutLayout->addWidget(Label1, 0, Qt::AlignHCenter);
     aboutLayout->addStretch(1);
     tcOption->addTab(tabAbout, QString());
 
@@ -91,25 +100,24 @@ TfrmOptions::~TfrmOptions() {
     ClearDialogReference(TDialogKind::Options, this);
 }
 
-QString TfrmOptions::ContactAddress() {
-    return QStringLiteral("finnwick@example.org");
-}
-
 void TfrmOptions::RefreshLang() {
     TfrmHudBase::RefreshLang();
     setWindowTitle(getlang(QStringLiteral("Options")));
     txtAppName->setText(getlang(QStringLiteral("Finnwick")));
     tcOption->setTabText(0, getlang(QStringLiteral("Common")));
     tcOption->setTabText(1, getlang(QStringLiteral("About")));
-    chkAutorun->setText(getlang(QStringLiteral("AutoRun With Windows")));
+    // What this system calls it ("Start with the session" on Linux); the setting is the same.
+    chkAutorun->setText(getlang(QString::fromLatin1(platform::AutoRunOptionText())));
     chkDblClickShowHide->setText(getlang(QStringLiteral("DoubleClick Desktop to Show/Hide")));
     chkHighPerformanceMode->setText(
         getlang(QStringLiteral("HighPerformance Mode (Uses More Memory)")));
     chbDisplayDesktopIcons->setText(getlang(QStringLiteral("Display Desktop Icons (Need Reload)")));
     chkSlowerOnBattery->setText(getlang(QStringLiteral("Slower animation on battery")));
-    Label1->setText(getlang(QStringLiteral("HomePage:")) + QLatin1Char(' ') +
-                    DialogHooks().HomePageUrl() + QLatin1Char('\n') +
-                    getlang(QStringLiteral("Email:")) + QLatin1Char(' ') + ContactAddress());
+    lblGuide->setText(getlang(QStringLiteral("User guide")));
+    // Until a home page is set it is the user guide, which has its line already.
+    const QString home = DialogHooks().HomePageUrl();
+    Label1->setText(getlang(QStringLiteral("HomePage:")) + QLatin1Char(' ') + home);
+    Label1->setVisible(home != DialogHooks().UserGuideUrl());
 }
 
 void TfrmOptions::chkAutorunChange() {
@@ -162,12 +170,6 @@ void TfrmOptions::Label1Click() {
     DialogHooks().OpenUrl(DialogHooks().HomePageUrl());
 }
 
-bool TfrmOptions::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == Label1 && event->type() == QEvent::MouseButtonRelease &&
-        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton &&
-        Label1->rect().contains(static_cast<QMouseEvent*>(event)->position().toPoint())) {
-        Label1Click();
-        return true;
-    }
-    return TfrmHudBase::eventFilter(watched, event);
+void TfrmOptions::lblGuideClick() {
+    DialogHooks().OpenUrl(DialogHooks().UserGuideUrl());
 }

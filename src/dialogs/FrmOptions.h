@@ -1,5 +1,6 @@
 // The Options dialog: the program's four switches on "Common", each written the moment it
-// is clicked (no OK or Cancel), and the product name, version and contact on "About".
+// is clicked (no OK or Cancel), and the product name, version, user guide and home page on
+// "About".
 #pragma once
 
 #include "dialogs/FrmHudBase.h"
@@ -7,6 +8,7 @@
 class QCheckBox;
 class QLabel;
 class QTabWidget;
+class THudLinkLabel;
 
 class TfrmOptions : public TfrmHudBase {
     Q_OBJECT
@@ -26,13 +28,8 @@ public:
     QCheckBox* chbDisplayDesktopIcons;
     QLabel* txtAppName;
     QLabel* Text1;
-    QLabel* Label1;
-
-    // The contact shown on the About tab.
-    static QString ContactAddress();
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    THudLinkLabel* lblGuide;  // opens the user guide
+    THudLinkLabel* Label1;    // opens the home page; hidden while that is the user guide
 
 private:
     void chkAutorunChange();
@@ -41,4 +38,5 @@ private:
     void chkSlowerOnBatteryChange();
     void chbDisplayDesktopIconsChange();
     void Label1Click();
+    void lblGuideClick();
 };

@@ -20,12 +20,14 @@
 
 namespace {
 
-constexpr QSize TileSize(250, 200);
+constexpr QSize TileSize(250, 200);  // the narrowest tile; tiles widen to fill each row
 constexpr int Padding = 5;
 constexpr int CheckWidth = 20;
 constexpr int TextHeight = 20;
 constexpr int DeleteDelayMs = 100;
 constexpr int PreviewWidth = 400;
+// The theme every other one falls back to: it is never deleted.
+const QString DefaultTheme = QStringLiteral("Default");
 
 // Leaves the dialog enabled again however the work ends.
 class TInputBlock {
@@ -43,7 +45,7 @@ private:
 
 TThemeTile::TThemeTile(const TFWKThemeInfo& entry, QWidget* parent)
     : QWidget(parent), FName(entry.name), FFolder(entry.folder) {
-    setFixedSize(TileSize);
+    setFixedSize(TileSize);  // the dialog widens it to share the list's rows
     check = new QCheckBox(this);
     check->setGeometry(Padding, Padding, CheckWidth, TileSize.height() - 2 * Padding);
     check->setChecked(true);
@@ -126,6 +128,10 @@ TFrmThemes::TFrmThemes(QWidget* owner) : TfrmHudBase(owner) {
     lboxTheme->setSelectionMode(QAbstractItemView::SingleSelection);
     lboxTheme->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     lboxTheme->setAcceptDrops(false);
+    lboxTheme->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // A scroll bar coming and going would change the rows' width and lay them out again.
+    lboxTheme->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    lboxTheme->viewport()->installEventFilter(this);  // tiles follow the list's width
     Layout1 = new QWidget(layRoot);
     Layout1->setFixedHeight(36);
     auto* bar = new QHBoxLayout(Layout1);
@@ -179,6 +185,37 @@ void TFrmThemes::RefreshLang() {
 void TFrmThemes::FormShow() {
     UpdateList();
     IsInited = true;
+    // At the dialog's size only the first row shows whole: the current theme is brought into
+    // view, its name and mark included.
+    ScrollToCurrentTheme();
+}
+
+void TFrmThemes::ScrollToCurrentTheme() {
+    for (int i = 0; i < lboxTheme->count(); ++i)
+        if (Tile(i) == getCurThemeItem()) {
+            lboxTheme->scrollToItem(lboxTheme->item(i), QAbstractItemView::EnsureVisible);
+            return;
+        }
+}
+
+void TFrmThemes::LayoutTiles() {
+    // As many columns as tiles of the narrowest width fit, widened to share the whole row.
+    // (The scroll bar stays, so the rows are laid out in the viewport's width; a row wraps
+    // before an item would reach past its last pixel column.)
+    const int width = lboxTheme->viewport()->width() - 1;
+    const int columns = qMax(1, width / TileSize.width());
+    const QSize size(qMax(TileSize.width(), width / columns), TileSize.height());
+    if (lboxTheme->gridSize() == size) return;
+    lboxTheme->setGridSize(size);
+    for (int i = 0; i < lboxTheme->count(); ++i) {
+        lboxTheme->item(i)->setSizeHint(size);
+        if (TThemeTile* tile = Tile(i)) tile->setFixedSize(size);
+    }
+}
+
+bool TFrmThemes::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == lboxTheme->viewport() && event->type() == QEvent::Resize) LayoutTiles();
+    return TfrmHudBase::eventFilter(watched, event);
 }
 
 TThemeTile* TFrmThemes::Tile(int index) const {
@@ -201,11 +238,17 @@ void TFrmThemes::UpdateList() {
 TThemeTile* TFrmThemes::AddItem(const TFWKThemeInfo& entry) {
     // The tile paints the name itself; the item keeps it for accessibility only.
     auto* item = new QListWidgetItem(lboxTheme);
-    item->setSizeHint(TileSize);
+    item->setSizeHint(lboxTheme->gridSize());
     item->setData(Qt::UserRole, entry.folder);
     item->setData(Qt::AccessibleTextRole, entry.name);
     auto* tile = new TThemeTile(entry);
+    tile->setFixedSize(lboxTheme->gridSize());
     tile->SetCurrent(entry.folder == ThemeName);
+    if (entry.folder == DefaultTheme) {
+        // The theme a deletion falls back to stays.
+        tile->check->setEnabled(false);
+        tile->check->setToolTip(getlang(QStringLiteral("The default theme cannot be deleted.")));
+    }
     tile->LoadPicture();
     lboxTheme->setItemWidget(item, tile);
     connect(tile->check, &QCheckBox::toggled, this,
@@ -240,13 +283,18 @@ void TFrmThemes::ChangeTheme(const QString& aThemeName) {
     DialogHooks().LoadTheme(aThemeName, true);
     UpdateCurThemeFlag(aThemeName);
     btMakePreview->setVisible(aThemeName == ThemeName);
-    btMakePreviewClick();  // every switch refreshes the preview of the theme now shown
+    // Every switch refreshes the preview of the theme now shown; a theme whose document went
+    // away meanwhile did not load, and the previous theme's preview stays as it was.
+    if (aThemeName == ThemeName) btMakePreviewClick();
 }
 
 void TFrmThemes::btMakePreviewClick() {
     TThemeTile* tile = getCurThemeItem();
     if (!tile) return;
-    const QString path = ThemesDir + tile->Folder() + PathDelim + QStringLiteral("preview.jpg");
+    // Only the theme the desktop shows gets a picture of the desktop.
+    const QString folder = ThemesDir + tile->Folder() + PathDelim;
+    if (CurThemeDir != folder) return;
+    const QString path = folder + QStringLiteral("preview.jpg");
     const QImage snapshot = DialogHooks().MakeSnap();
     if (!snapshot.isNull() && snapshot.width() > 0) {
         // 400 pixels wide in the desktop's proportions.
@@ -272,9 +320,9 @@ void TFrmThemes::btMoreClick() {
 
 void TFrmThemes::lboxThemeChangeCheck(TThemeTile* tile, bool checked) {
     if (checked || tile->checkTag == 1) return;
-    const QString question =
-        getlang(QStringLiteral("Delete Theme \"") + tile->Name() + QStringLiteral("\"?"));
-    if (DialogHooks().Confirm(this, question, false)) {
+    // Translated with a placeholder, so the name never becomes part of the key.
+    const QString question = getlang(QStringLiteral("Delete Theme \"%1\"?")).arg(tile->Name());
+    if (tile->Folder() != DefaultTheme && DialogHooks().Confirm(this, question, false)) {
         // The tile owns the check box whose event is running: it goes one tick later.
         QTimer::singleShot(DeleteDelayMs, tile, [this, tile] { tmcheckTimer(tile); });
         return;
@@ -287,9 +335,11 @@ void TFrmThemes::lboxThemeChangeCheck(TThemeTile* tile, bool checked) {
 void TFrmThemes::tmcheckTimer(TThemeTile* tile) {
     tile->hide();
     const QString folder = tile->Folder();
-    // Whichever theme goes, the desktop shows "Default" afterwards.
-    DialogHooks().LoadTheme(QStringLiteral("Default"), true);
-    if (IsSafeFolderName(folder)) DialogHooks().DeleteTheme(folder);
+    // Whichever theme goes, the desktop shows "Default" afterwards; the places of the fish
+    // swimming now are kept first.
+    DialogHooks().SaveTheme();
+    DialogHooks().LoadTheme(DefaultTheme, true);
+    if (IsSafeFolderName(folder) && folder != DefaultTheme) DialogHooks().DeleteTheme(folder);
     for (int i = 0; i < lboxTheme->count(); ++i) {
         if (Tile(i) != tile) continue;
         delete lboxTheme->takeItem(i);  // the view frees the tile a moment later

@@ -13,8 +13,8 @@
 class QCheckBox;
 class QPushButton;
 
-// One theme tile (250 x 200): a faint back, the delete check box along the left edge, the
-// picture, the name along the bottom and the current-theme mark at the lower right.
+// One theme tile (at least 250 wide, 200 high): a faint back, the delete check box along the left
+// edge, the picture, the name along the bottom and the current-theme mark at the lower right.
 class TThemeTile : public QWidget {
     Q_OBJECT
 public:
@@ -80,8 +80,11 @@ protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void ScrollToCurrentTheme();
+    void LayoutTiles();
     void lboxThemeChange();
     void lboxThemeChangeCheck(TThemeTile* tile, bool checked);
     void tmcheckTimer(TThemeTile* tile);

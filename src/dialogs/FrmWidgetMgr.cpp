@@ -65,12 +65,12 @@ TfrmWidgetMgr::TfrmWidgetMgr(QWidget* owner) : TfrmHudBase(owner) {
     Layout1 = new QWidget(layRoot);
     Layout1->setFixedHeight(35);
     auto* bar = new QHBoxLayout(Layout1);
-    bar->setContentsMargins(0, 2, 0, 0);
+    bar->setContentsMargins(0, 2, 0, 0);  // centred below a 2 px gap under the list
     btCloseAll = new QPushButton(Layout1);
     btCloseAll->setFixedSize(121, 22);
     btCloseAll->setFocusPolicy(Qt::NoFocus);
     bar->addStretch(1);
-    bar->addWidget(btCloseAll, 0, Qt::AlignTop);
+    bar->addWidget(btCloseAll, 0, Qt::AlignVCenter);
     bar->addStretch(1);
     layout->addWidget(lboxRunning, 1);
     layout->addWidget(Layout1);

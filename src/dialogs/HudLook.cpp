@@ -1,50 +1,33 @@
 #include "dialogs/HudLook.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPushButton>
 #include <QStyleFactory>
 #include <QStyleOption>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QWidget>
 #include <algorithm>
 #include <vector>
+
+#include "dialogs/HudFades.h"
 
 namespace hud {
 
 QString StyleSheet() {
     // Everything hangs below the content area (#layRoot), so message boxes that are children
-    // of a dialog keep the system look and stay readable.
+    // of a dialog keep the system look and stay readable. Buttons, tabs and list rows are
+    // drawn by THudStyle, which fades their colours.
     return QStringLiteral(R"(
 #layRoot QLabel { color: #E0E0E0; background: transparent; }
 #layRoot QCheckBox { color: #EEEEEE; spacing: 6px; background: transparent; }
 #layRoot QCheckBox:disabled { color: #8A8A8A; }
-#layRoot QPushButton {
-    color: #E0E0E0; background: rgba(0, 0, 0, 130);
-    border: 1px solid rgba(255, 255, 255, 128); border-radius: 3px; padding: 0 8px;
-}
-#layRoot QPushButton:hover { background: rgba(255, 255, 255, 34); color: #FFFFFF; }
-#layRoot QPushButton:pressed { background: rgba(255, 255, 255, 70); }
-#layRoot QPushButton:disabled { color: #7A7A7A; border-color: rgba(255, 255, 255, 50); }
-#layRoot QTabWidget::pane {
-    background: rgba(0, 0, 0, 130); border: 1px solid rgba(255, 255, 255, 128);
-    border-radius: 3px; top: -1px;
-}
-#layRoot QTabBar::tab {
-    color: #E0E0E0; background: rgba(0, 0, 0, 130);
-    border: 1px solid rgba(255, 255, 255, 128); border-bottom: none;
-    border-top-left-radius: 3px; border-top-right-radius: 3px;
-    padding: 3px 14px; margin-right: 2px;
-}
-#layRoot QTabBar::tab:hover { background: rgba(255, 255, 255, 20); }
-#layRoot QTabBar::tab:selected { background: rgba(255, 255, 255, 23); color: #FFFFFF; }
 #layRoot QListWidget {
-    color: #EEEEEE; background: rgba(0, 0, 0, 130);
+    color: #EEEEEE; selection-color: #EEEEEE; background: rgba(0, 0, 0, 130);
     border: 1px solid rgba(255, 255, 255, 128); border-radius: 3px; outline: 0;
-}
-#layRoot QListWidget::item { color: #EEEEEE; border: 1px solid transparent; border-radius: 3px; }
-#layRoot QListWidget::item:hover { background: rgba(255, 255, 255, 10); }
-#layRoot QListWidget::item:selected {
-    background: rgba(255, 255, 255, 23); border: 1px solid rgba(255, 255, 255, 96);
 }
 #layRoot QScrollBar:vertical { background: transparent; width: 10px; margin: 2px; }
 #layRoot QScrollBar:horizontal { background: transparent; height: 10px; margin: 2px; }
@@ -58,6 +41,38 @@ QString StyleSheet() {
 }
 
 namespace {
+
+QColor Mix(QRgb from, QRgb to, qreal t) {
+    auto lerp = [t](int a, int b) { return int(a + (b - a) * t + 0.5); };
+    return QColor(lerp(qRed(from), qRed(to)), lerp(qGreen(from), qGreen(to)),
+                  lerp(qBlue(from), qBlue(to)), lerp(qAlpha(from), qAlpha(to)));
+}
+
+// Colours of buttons, tabs and list rows at rest and in their hovered, pressed or selected
+// looks; the fades run between them.
+constexpr QRgb ButtonHoverBack = 0x22FFFFFF;
+constexpr QRgb ButtonPressBack = 0x46FFFFFF;
+constexpr QRgb DisabledTextColor = 0xFF7A7A7A;
+constexpr QRgb DisabledLineColor = 0x32FFFFFF;
+constexpr QRgb TabBack = 0x3C000000;  // the tabs behind: fainter than their page
+constexpr QRgb TabHoverBack = 0x14FFFFFF;
+constexpr QRgb RowHoverBack = 0x0AFFFFFF;
+constexpr QRgb RowSelectedBack = 0x17FFFFFF;
+constexpr QRgb RowSelectedLine = 0x60FFFFFF;
+
+// Controls inside a dialog's content area wear the look; message boxes over a dialog do not.
+bool InContent(const QWidget* widget) {
+    for (const QWidget* w = widget; w; w = w->parentWidget()) {
+        if (w->objectName() == QLatin1String("layRoot")) return true;
+        if (w->isWindow()) return false;
+    }
+    return false;
+}
+
+// Tab bars' parts are told apart from a widget's own (0) by their index.
+qint64 TabPart(int index) {
+    return 1 + index;
+}
 
 // Box blur of the alpha channel, `passes` times (three passes come close to a Gaussian).
 void BlurAlpha(QImage& image, int radius, int passes) {
@@ -183,14 +198,15 @@ void THudStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* opti
     switch (element) {
         case PE_IndicatorCheckBox:
         case PE_IndicatorItemViewItemCheck: {
-            const bool hover = option->state & State_MouseOver;
             const bool enabled = option->state & State_Enabled;
+            const qreal hover = THudFades::Instance().Level(
+                widget, 0, option->state & State_MouseOver ? 1 : 0, THudFades::HoverMs);
             const QRectF box = QRectF(option->rect).adjusted(0.5, 0.5, -0.5, -0.5);
             painter->save();
             painter->setRenderHint(QPainter::Antialiasing);
-            painter->setBrush(hover ? QColor(255, 255, 255, 34)
-                                    : QColor::fromRgba(ControlBackColor));
-            painter->setPen(QColor(255, 255, 255, hover ? 200 : (enabled ? 128 : 60)));
+            painter->setBrush(Mix(ControlBackColor, ButtonHoverBack, hover));
+            painter->setPen(hover > 0 ? Mix(ControlLineColor, 0xC8FFFFFF, hover)
+                                      : QColor(255, 255, 255, enabled ? 128 : 60));
             painter->drawRoundedRect(box, 2, 2);
             painter->restore();
             if (option->state & State_On)
@@ -201,13 +217,89 @@ void THudStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* opti
         }
         case PE_FrameFocusRect:
             return;  // no focus frames anywhere in the dialogs
+        case PE_PanelItemViewItem:
+            if (InContent(widget)) {
+                const auto* item = qstyleoption_cast<const QStyleOptionViewItem*>(option);
+                const qint64 row = item ? item->index.row() : -1;
+                auto& fades = THudFades::Instance();
+                // Two parts a row, its hover and its selection, clear of the widget's own parts.
+                const qreal hover =
+                    fades.Level(widget, 2 * row + 4, option->state & State_MouseOver ? 1 : 0,
+                                THudFades::HoverMs);
+                const qreal selected =
+                    fades.Level(widget, 2 * row + 5, option->state & State_Selected ? 1 : 0,
+                                THudFades::HoverMs);
+                const QColor back =
+                    Mix(Mix(0x00FFFFFF, RowHoverBack, hover).rgba(), RowSelectedBack, selected);
+                painter->save();
+                painter->setRenderHint(QPainter::Antialiasing);
+                painter->setBrush(back);
+                painter->setPen(selected > 0 ? QPen(Mix(0x00FFFFFF, RowSelectedLine, selected), 1)
+                                             : QPen(Qt::NoPen));
+                painter->drawRoundedRect(QRectF(option->rect).adjusted(0.5, 0.5, -0.5, -0.5), 3, 3);
+                painter->restore();
+                return;
+            }
+            break;
         default:
-            QProxyStyle::drawPrimitive(element, option, painter, widget);
+            break;
     }
+    QProxyStyle::drawPrimitive(element, option, painter, widget);
+}
+
+void THudStyle::DrawTabPage(QPainter* painter, const QTabWidget* tabs) const {
+    // The page right under its tabs, with its outline; the top line leaves a gap where the
+    // selected tab stands, so the tab and its page are one shape.
+    QRect rect = tabs->rect();
+    rect.setTop(tabs->tabBar()->geometry().bottom() + 1);
+    const QRectF page = QRectF(rect).adjusted(0.5, 0.5, -0.5, -0.5);
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(QColor::fromRgba(ControlBackColor));
+    painter->drawRoundedRect(QRectF(rect), 3, 3);  // whole pixels: no half-covered edge
+    painter->setBrush(Qt::NoBrush);
+    painter->setPen(QPen(QColor::fromRgba(ControlLineColor), 1));
+    QRectF gap;
+    if (tabs->currentIndex() >= 0) {
+        const QRect tab = tabs->tabBar()
+                              ->tabRect(tabs->currentIndex())
+                              .translated(tabs->tabBar()->geometry().topLeft());
+        gap = QRectF(tab.left() + 1, page.top() - 1, tab.width() - 4, 2);  // inside its sides
+    }
+    painter->save();
+    if (!gap.isEmpty()) {
+        QRegion clip(rect);
+        painter->setClipRegion(clip.subtracted(QRegion(gap.toAlignedRect())));
+    }
+    painter->drawRoundedRect(page, 3, 3);
+    painter->restore();
+    painter->restore();
 }
 
 void THudStyle::drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
                             const QWidget* widget) const {
+    if (InContent(widget)) {
+        if (element == CE_PushButton) {
+            DrawButton(option, painter, widget);
+            return;
+        }
+        if (element == CE_TabBarTabShape) {
+            DrawTab(option, painter, widget);
+            return;
+        }
+        if (element == CE_TabBarTabLabel) {
+            if (const auto* tab = qstyleoption_cast<const QStyleOptionTab*>(option)) {
+                QStyleOptionTab copy(*tab);
+                const qreal selected = THudFades::Instance().Level(
+                    widget, -TabPart(tab->tabIndex), tab->state & State_Selected ? 1 : 0,
+                    THudFades::HoverMs);
+                copy.palette.setColor(QPalette::WindowText, Mix(TextColor, 0xFFFFFFFF, selected));
+                QProxyStyle::drawControl(element, &copy, painter, widget);
+                return;
+            }
+        }
+    }
     if (element != CE_SizeGrip) {
         QProxyStyle::drawControl(element, option, painter, widget);
         return;
@@ -222,6 +314,85 @@ void THudStyle::drawControl(ControlElement element, const QStyleOption* option, 
         for (int col = 2 - row; col < 3; ++col)
             painter->drawEllipse(QRectF(r.right() - 12 + col * 4, r.bottom() - 12 + row * 4, 2, 2));
     painter->restore();
+}
+
+void THudStyle::DrawButton(const QStyleOption* option, QPainter* painter,
+                           const QWidget* widget) const {
+    const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option);
+    if (!button) return;
+    const bool enabled = option->state & State_Enabled;
+    auto& fades = THudFades::Instance();
+    const qreal hover = fades.Level(widget, 0, enabled && (option->state & State_MouseOver) ? 1 : 0,
+                                    THudFades::HoverMs);
+    const qreal press = fades.Level(widget, 1, enabled && (option->state & State_Sunken) ? 1 : 0,
+                                    THudFades::PressMs);
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setBrush(
+        Mix(Mix(ControlBackColor, ButtonHoverBack, hover).rgba(), ButtonPressBack, press));
+    painter->setPen(QPen(QColor::fromRgba(enabled ? ControlLineColor : DisabledLineColor), 1));
+    painter->drawRoundedRect(QRectF(option->rect).adjusted(0.5, 0.5, -0.5, -0.5), 3, 3);
+    painter->setPen(enabled ? Mix(TextColor, 0xFFFFFFFF, hover)
+                            : QColor::fromRgba(DisabledTextColor));
+    painter->setFont(widget ? widget->font() : painter->font());
+    painter->drawText(option->rect.adjusted(8, 0, -8, 0),
+                      Qt::AlignCenter | Qt::TextShowMnemonic | Qt::TextSingleLine, button->text);
+    painter->restore();
+}
+
+void THudStyle::DrawTab(const QStyleOption* option, QPainter* painter,
+                        const QWidget* widget) const {
+    const auto* tab = qstyleoption_cast<const QStyleOptionTab*>(option);
+    if (!tab) return;
+    auto& fades = THudFades::Instance();
+    const qint64 part = TabPart(tab->tabIndex);
+    const qreal hover =
+        fades.Level(widget, part, option->state & State_MouseOver ? 1 : 0, THudFades::HoverMs);
+    // The selected tab takes its page's colour and stands on it without a line between.
+    const qreal selected =
+        fades.Level(widget, -part, option->state & State_Selected ? 1 : 0, THudFades::HoverMs);
+    const QColor back = Mix(Mix(TabBack, TabHoverBack, hover).rgba(), ControlBackColor, selected);
+    const QRectF r = QRectF(option->rect).adjusted(0.5, 0.5, -2.5, 0.5);
+    const qreal radius = 3;
+    QPainterPath shape;  // left, top and right edges, the bottom open
+    shape.moveTo(r.bottomLeft());
+    shape.lineTo(r.left(), r.top() + radius);
+    shape.arcTo(QRectF(r.topLeft(), QSizeF(2 * radius, 2 * radius)), 180, -90);
+    shape.lineTo(r.right() - radius, r.top());
+    shape.arcTo(QRectF(r.right() - 2 * radius, r.top(), 2 * radius, 2 * radius), 90, -90);
+    shape.lineTo(r.bottomRight());
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    QPainterPath filled = shape;
+    filled.closeSubpath();
+    painter->fillPath(filled, back);
+    painter->strokePath(shape, QPen(QColor::fromRgba(ControlLineColor), 1));
+    painter->restore();
+}
+
+bool THudStyle::eventFilter(QObject* watched, QEvent* event) {
+    // A tab widget paints nothing but its page: that is ours (the style sheet's page cannot
+    // open under the selected tab).
+    if (event->type() == QEvent::Paint)
+        if (auto* tabs = qobject_cast<QTabWidget*>(watched)) {
+            QPainter painter(tabs);
+            DrawTabPage(&painter, tabs);
+            return true;
+        }
+    return QProxyStyle::eventFilter(watched, event);
+}
+
+void THudStyle::polish(QWidget* widget) {
+    QProxyStyle::polish(widget);
+    if (auto* tabs = qobject_cast<QTabWidget*>(widget); tabs && InContent(tabs)) {
+        tabs->removeEventFilter(this);  // polished again when its style changes
+        tabs->installEventFilter(this);
+    }
+    // Rows and controls report the pointer over them, for their fades.
+    if (auto* view = qobject_cast<QAbstractItemView*>(widget))
+        view->viewport()->setAttribute(Qt::WA_Hover);
+    else if (qobject_cast<QAbstractButton*>(widget) || qobject_cast<QTabBar*>(widget))
+        widget->setAttribute(Qt::WA_Hover);
 }
 
 int THudStyle::pixelMetric(PixelMetric metric, const QStyleOption* option,

@@ -11,6 +11,7 @@
 #include <QStyledItemDelegate>
 
 class QPainter;
+class QTabWidget;
 
 namespace hud {
 
@@ -46,17 +47,27 @@ const QImage& CurrentThemeMark();
 // A plain fish outline for fish folders without their own "Default.png".
 const QImage& FallbackFishPicture();
 
-// Draws what the style sheet leaves to its base style: check-box indicators and the size grip.
+// Draws what the style sheet leaves to its base style: check-box indicators and the size grip,
+// and, inside the content area, buttons, tabs with their page and list rows, whose colours
+// fade (THudFades).
 class THudStyle : public QProxyStyle {
     Q_OBJECT
 public:
     THudStyle();
+    using QProxyStyle::polish;
+    void polish(QWidget* widget) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                        const QWidget* widget) const override;
     void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
                      const QWidget* widget) const override;
     int pixelMetric(PixelMetric metric, const QStyleOption* option,
                     const QWidget* widget) const override;
+
+private:
+    void DrawButton(const QStyleOption* option, QPainter* painter, const QWidget* widget) const;
+    void DrawTab(const QStyleOption* option, QPainter* painter, const QWidget* widget) const;
+    void DrawTabPage(QPainter* painter, const QTabWidget* tabs) const;
 };
 
 // For lists whose rows or tiles are widgets: each widget covers its whole item (the plain

@@ -48,6 +48,13 @@ void RegisterPackageType(const std::string& ext, const std::string& typeName,
                          const std::string& appName, const std::string& exePath,
                          const std::string& iconPath);
 
+// ---- words -----------------------------------------------------------------------------
+// The English texts (the keys of their translations) that differ between the systems: what
+// the users of this one call starting with their session, and the menu entry that ends a
+// program.
+const char* AutoRunOptionText();
+const char* QuitMenuText();
+
 // ---- messages --------------------------------------------------------------------------
 // The program's one message box, always on top. Kinds: 0 OK/information, 1 OK/error,
 // 2 OK+Cancel/question (OK default), 3 Yes+No+Cancel/question (Cancel default),

@@ -158,3 +158,31 @@ TEST_F(AddFishTest, WithNoFishInstalledTheButtonsDoNothing) {
     EXPECT_TRUE(Questions.isEmpty());
     EXPECT_FALSE(QFileInfo::exists(PackagedDir) && !QDir(PackagedDir).isEmpty());
 }
+
+TEST_F(AddFishTest, TheRemoveQuestionIsTranslatedWithTheNameInIt) {
+    UseGerman();
+    InstallFish("nemo", "Clown %1 Fish");  // a name that looks like a placeholder stays as it is
+    TfrmAddFish* dialog = Open();
+    dialog->btdelClick();
+    EXPECT_EQ(Questions, QStringList{QString::fromUtf8("Fisch „Clown %1 Fish“ entfernen?")});
+}
+
+TEST_F(AddFishTest, TheSelectedTileShowsItsPictureUntinted) {
+    // The selection is the list's highlight; the picture keeps its colours.
+    const QColor orange(0xF0, 0x80, 0x20);
+    InstallFish("nemo", "Clown Fish", true, orange);
+    TfrmAddFish* dialog = Open();
+    ASSERT_TRUE(dialog->lboxAddWdg->item(0)->isSelected());
+    const QImage image = Settled(dialog->lboxAddWdg->viewport());
+    const QRect tile = dialog->lboxAddWdg->visualItemRect(dialog->lboxAddWdg->item(0));
+    // The 60 x 40 picture's light bands (two thirds of it) keep the picture's own colour.
+    int own = 0;
+    for (int y = tile.top(); y <= tile.bottom(); ++y)
+        for (int x = tile.left(); x <= tile.right(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (qAbs(c.red() - orange.red()) <= 6 && qAbs(c.green() - orange.green()) <= 6 &&
+                qAbs(c.blue() - orange.blue()) <= 6)
+                ++own;
+        }
+    EXPECT_GT(own, 60 * 40 / 2);
+}

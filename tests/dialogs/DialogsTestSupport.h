@@ -18,6 +18,7 @@
 #include "dialogs/DialogHooks.h"
 #include "dialogs/Dialogs.h"
 #include "dialogs/FrmHudBase.h"
+#include "dialogs/HudFades.h"
 #include "support/LanguageTable.h"
 #include "support/Paths.h"
 #include "support/Settings.h"
@@ -74,6 +75,9 @@ class TDialogsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(FTemp.isValid());
+        // The colour fades run on a clock of the test's own, moved on by hand.
+        FRealClock = THudFades::Clock;
+        THudFades::Clock = [this] { return FadeClock; };
         DataRoot = FTemp.path() + QStringLiteral("/Data/");
         ThemesDir = DataRoot + QStringLiteral("Themes/");
         WidgetsDir = DataRoot + QStringLiteral("Widgets/");
@@ -92,11 +96,13 @@ protected:
         IsDblClickShowHide = true;
         IsHighPerformanceMode = false;
         IsDisplayDesktopIcons = true;
+        IsSlowerOnBattery = true;
         ClearCatalogues();
         ResetDialogHooks();
         SetPackageRevealer([](const QString&) {});
         DialogHooks().OpenUrl = [this](const QString& url) { OpenedUrls << url; };
         DialogHooks().HomePageUrl = [] { return QStringLiteral("https://finnwick.test/"); };
+        DialogHooks().UserGuideUrl = [] { return QStringLiteral("file:///finnwick/guide.html"); };
         DialogHooks().DownloadPageUrl = [] { return QStringLiteral("https://finnwick.test/more"); };
         DialogHooks().SetAutoRun = [this](bool on) { AutoRunCalls << on; };
         DialogHooks().Reload = [this] { ++ReloadCalls; };
@@ -109,6 +115,7 @@ protected:
 
     void TearDown() override {
         CloseAllDialogs();
+        THudFades::Clock = FRealClock;
         ResetDialogHooks();
         SetPackageRevealer({});
         CloseSettings();
@@ -168,7 +175,16 @@ protected:
         LoadLangFile();
     }
 
+    // A picture of `widget` once every colour fade started by its last state change is over.
+    QImage Settled(QWidget* widget) {
+        widget->grab();  // paints once: the fades see the new states
+        FadeClock += 1000;
+        return widget->grab().toImage();
+    }
+
     QTemporaryDir FTemp;
+    qint64 FadeClock = 0;
+    std::function<qint64()> FRealClock;
     bool Answer = false;
     QStringList Questions;
     QList<bool> QuestionDefaults;

@@ -18,6 +18,7 @@ protected:
         DialogHooks().SaveTheme = [] {};
         DialogHooks().LoadTheme = [this](const QString& name, bool wall) {
             Calls << "load:" + name + (wall ? "+wall" : "");
+            CurThemeDir = ThemesDir + name + "/";  // as the aquarium does
             ThemeName = name;
         };
         DialogHooks().MakeSnap = [] { return Picture(800, 600, Qt::darkCyan); };

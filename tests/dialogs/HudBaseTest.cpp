@@ -3,6 +3,8 @@
 #include <QCheckBox>
 #include <QKeyEvent>
 #include <QSizeGrip>
+#include <QTabBar>
+#include <QTabWidget>
 
 #include "DialogsTestSupport.h"
 #include "dialogs/FrmOptions.h"
@@ -91,6 +93,35 @@ TEST_F(HudBaseTest, AnyMouseButtonMovesTheWindowFromCaptionFrameOrEmptyContent) 
         QApplication::sendEvent(c.target, &move);
         QTest::mouseRelease(c.target, c.button, {}, c.at + QPoint(30, 17));
         EXPECT_EQ(dialog.pos(), before + QPoint(30, 17)) << int(c.button);
+    }
+}
+
+TEST_F(HudBaseTest, APressOnAControlNeverMovesTheWindow) {
+    TfrmOptions dialog;
+    dialog.setAttribute(Qt::WA_DeleteOnClose, false);
+    dialog.show();
+    dialog.move(100, 100);
+    dialog.chkHighPerformanceMode->setEnabled(false);
+    struct TCase {
+        const char* what;
+        QWidget* target;
+        QPoint at;
+    };
+    const TCase cases[] = {
+        {"beside a check box's text", dialog.chkAutorun, QPoint(440, 9)},
+        {"a disabled check box", dialog.chkHighPerformanceMode, QPoint(8, 9)},
+        {"a tab", dialog.tcOption->tabBar(), dialog.tcOption->tabBar()->tabRect(1).center()},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QPoint drag(30, 17);
+        QTest::mousePress(c.target, Qt::LeftButton, {}, c.at);
+        QMouseEvent move(QEvent::MouseMove, QPointF(c.at + drag),
+                         QPointF(c.target->mapToGlobal(c.at + drag)), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(c.target, &move);
+        QTest::mouseRelease(c.target, Qt::LeftButton, {}, c.at + drag);
+        EXPECT_EQ(dialog.pos(), QPoint(100, 100));
     }
 }
 

@@ -1,10 +1,12 @@
 // The Options dialog writes each switch the moment it is clicked, and nothing on opening.
 #include <QCheckBox>
 #include <QLabel>
+#include <QTabBar>
 #include <QTabWidget>
 
 #include "DialogsTestSupport.h"
 #include "dialogs/FrmOptions.h"
+#include "dialogs/HudLinkLabel.h"
 
 using namespace dialogs_test;
 
@@ -15,6 +17,12 @@ protected:
         return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
     }
 };
+
+TEST_F(OptionsTest, TheAutoRunSwitchSpeaksOfTheSession) {
+    // On Linux the same setting reads as what the desktop calls it.
+    TfrmOptions dialog;
+    EXPECT_EQ(dialog.chkAutorun->text(), "Start with the session");
+}
 
 TEST_F(OptionsTest, OpeningReadsTheSettingsAndWritesNothing) {
     AutoRun = false;
@@ -92,18 +100,76 @@ TEST_F(OptionsTest, DesktopIconsChangeAsksToReload) {
     }
 }
 
-TEST_F(OptionsTest, AboutTabAndHomePageClick) {
+TEST_F(OptionsTest, AboutTabShowsTheGuideAndTheHomePageAndAClickOpensEach) {
     TfrmOptions dialog;
     dialog.setAttribute(Qt::WA_DeleteOnClose, false);
     dialog.show();
     EXPECT_EQ(dialog.txtAppName->text(), "Finnwick");
-    EXPECT_EQ(dialog.txtAppName->font().pointSize(), 36);
+    EXPECT_EQ(dialog.txtAppName->font().pixelSize(), 36);  // device-independent pixels
     EXPECT_EQ(dialog.Text1->text(), "Ver 2.1");
-    EXPECT_EQ(dialog.Label1->text(),
-              "HomePage: https://finnwick.test/\nEmail: " + TfrmOptions::ContactAddress());
+    EXPECT_EQ(dialog.lblGuide->text(), "User guide");
+    EXPECT_EQ(dialog.Label1->text(), "HomePage: https://finnwick.test/");
     dialog.tcOption->setCurrentIndex(1);
+    EXPECT_TRUE(dialog.lblGuide->isVisible());
+    EXPECT_TRUE(dialog.Label1->isVisible());
+    QTest::mouseClick(dialog.lblGuide, Qt::LeftButton);
     QTest::mouseClick(dialog.Label1, Qt::LeftButton);
-    EXPECT_EQ(OpenedUrls, QStringList{"https://finnwick.test/"});
+    EXPECT_EQ(OpenedUrls, (QStringList{"file:///finnwick/guide.html", "https://finnwick.test/"}));
+}
+
+TEST_F(OptionsTest, WithoutAHomePageOfItsOwnOnlyTheGuideIsShown) {
+    DialogHooks().HomePageUrl = [] { return QStringLiteral("file:///finnwick/guide.html"); };
+    TfrmOptions dialog;
+    dialog.setAttribute(Qt::WA_DeleteOnClose, false);
+    dialog.show();
+    dialog.tcOption->setCurrentIndex(1);
+    EXPECT_TRUE(dialog.lblGuide->isVisible());
+    EXPECT_FALSE(dialog.Label1->isVisible());
+}
+
+TEST_F(OptionsTest, APressOnTheLinkNeverMovesTheWindowAndOnlyAClickOpens) {
+    TfrmOptions dialog;
+    dialog.setAttribute(Qt::WA_DeleteOnClose, false);
+    dialog.show();
+    dialog.move(100, 100);
+    dialog.tcOption->setCurrentIndex(1);
+    THudLinkLabel* link = dialog.lblGuide;
+    const QPoint at = link->rect().center();
+    for (const QPoint drag : {QPoint(30, 17), QPoint(2, 1)}) {
+        SCOPED_TRACE(drag.x());
+        OpenedUrls.clear();
+        QTest::mousePress(link, Qt::LeftButton, {}, at);
+        QMouseEvent move(QEvent::MouseMove, QPointF(at + drag),
+                         QPointF(link->mapToGlobal(at + drag)), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(link, &move);
+        QTest::mouseRelease(link, Qt::LeftButton, {}, at + drag);
+        EXPECT_EQ(dialog.pos(), QPoint(100, 100));
+        // A small wobble is still a click; a drag is not.
+        EXPECT_EQ(OpenedUrls.size(), drag.x() > 10 ? 0 : 1);
+    }
+}
+
+TEST_F(OptionsTest, TheSelectedTabJoinsItsPage) {
+    TfrmOptions dialog;
+    dialog.setAttribute(Qt::WA_DeleteOnClose, false);
+    dialog.show();
+    for (int index : {0, 1}) {
+        SCOPED_TRACE(index);
+        dialog.tcOption->setCurrentIndex(index);
+        QTabBar* bar = dialog.tcOption->tabBar();
+        const QImage image = Settled(dialog.tcOption);
+        const QRect selected = bar->tabRect(index).translated(bar->pos());
+        const QRect other = bar->tabRect(1 - index).translated(bar->pos());
+        const int lineRow = bar->geometry().bottom() + 1;  // the page's top edge
+        // Under the selected tab the page's top line is open: the tab's colour runs into the
+        // page's; under the other tab, and right of both, the line is drawn.
+        const QColor page = image.pixelColor(selected.center().x(), lineRow + 6);
+        EXPECT_EQ(image.pixelColor(selected.center().x(), lineRow), page);
+        EXPECT_EQ(image.pixelColor(selected.center().x(), lineRow - 1), page);
+        EXPECT_NE(image.pixelColor(other.center().x(), lineRow), page);
+        EXPECT_NE(image.pixelColor(qMax(selected.right(), other.right()) + 20, lineRow), page);
+    }
 }
 
 TEST_F(OptionsTest, GermanTextsExceptTheVersion) {
@@ -112,6 +178,8 @@ TEST_F(OptionsTest, GermanTextsExceptTheVersion) {
     EXPECT_EQ(dialog.windowTitle(), "Optionen");
     EXPECT_EQ(dialog.tcOption->tabText(0), "Allgemein");
     EXPECT_EQ(dialog.tcOption->tabText(1), QString::fromUtf8("Über"));
-    EXPECT_EQ(dialog.chkAutorun->text(), "Automatisch mit dem System starten");
+    EXPECT_EQ(dialog.chkAutorun->text(), "Mit der Sitzung starten");
+    EXPECT_EQ(dialog.lblGuide->text(), "Benutzerhandbuch");
+    EXPECT_EQ(dialog.Label1->text(), "Homepage: https://finnwick.test/");
     EXPECT_EQ(dialog.Text1->text(), "Ver 2.1");
 }

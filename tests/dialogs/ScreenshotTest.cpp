@@ -1,11 +1,14 @@
 // Each dialog drawn offscreen with fixture content and compared with a stored reference
-// picture (English); the German pictures are kept beside them for looking at, and every
-// German text must fit its control at the dialog's size. FINNWICK_UPDATE_REFERENCES=1
-// rewrites the references.
+// picture (English): the whole picture within a small share of differing pixels, and the
+// small marks that such a share would let go missing (the close button, every check mark,
+// the current-theme mark) strictly. The German pictures are kept beside them for looking
+// at, and every German text must fit its control at the dialog's size.
+// FINNWICK_UPDATE_REFERENCES=1 rewrites the references.
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QStyleOptionButton>
 #include <QTabBar>
 
 #include "DialogsTestSupport.h"
@@ -26,12 +29,13 @@ struct TShot {
     const char* name;
     TDialogKind kind;
     void (*show)();
+    int marks;  // the close button, the check marks shown, the current-theme mark
 };
 
-const TShot Shots[] = {{"options", TDialogKind::Options, ShowOptionsDialog},
-                       {"widgetmgr", TDialogKind::WidgetMgr, ShowWidgetMgrDialog},
-                       {"addfish", TDialogKind::AddFish, ShowAddFishDialog},
-                       {"themes", TDialogKind::Themes, ShowThemesDialog}};
+const TShot Shots[] = {{"options", TDialogKind::Options, ShowOptionsDialog, 5},
+                       {"widgetmgr", TDialogKind::WidgetMgr, ShowWidgetMgrDialog, 4},
+                       {"addfish", TDialogKind::AddFish, ShowAddFishDialog, 1},
+                       {"themes", TDialogKind::Themes, ShowThemesDialog, 5}};
 
 // Texts that do not fit their control, as "class 'text' needs N, has M".
 QStringList ClippedTexts(QWidget* dialog) {
@@ -69,6 +73,34 @@ QStringList ClippedTexts(QWidget* dialog) {
     if (QFontMetrics(bold).horizontalAdvance(dialog->windowTitle()) > titleRoom)
         clipped << QString("title '%1'").arg(dialog->windowTitle());
     return clipped;
+}
+
+// The small marks of a dialog, by name, in the dialog's coordinates.
+QList<QPair<QString, QRect>> Marks(QWidget* dialog) {
+    QList<QPair<QString, QRect>> marks;
+    auto* hud = static_cast<TfrmHudBase*>(dialog);
+    marks << qMakePair(QStringLiteral("close button"), hud->CloseButton()->geometry());
+    for (QCheckBox* box : dialog->findChildren<QCheckBox*>()) {
+        if (!box->isVisibleTo(dialog) || !box->isChecked()) continue;
+        QStyleOptionButton option;
+        option.initFrom(box);
+        option.text = box->text();
+        const QRect indicator =
+            box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box);
+        const QRect shown = QRect(box->mapTo(dialog, indicator.topLeft()), indicator.size());
+        // Only what the dialog shows: a tile scrolled out of the list is not looked at.
+        if (dialog->visibleRegion().contains(shown) && box->visibleRegion().contains(indicator))
+            marks << qMakePair("check mark of '" + box->text() + "'", shown);
+    }
+    if (auto* themes = qobject_cast<TFrmThemes*>(dialog))
+        if (TThemeTile* tile = themes->getCurThemeItem()) {
+            // 35 x 37 at the lower right of the tile's content (5 inside its edges).
+            const QPoint corner =
+                tile->mapTo(dialog, QPoint(tile->width() - 5, tile->height() - 5));
+            marks << qMakePair(QStringLiteral("current-theme mark"),
+                               QRect(corner - QPoint(35, 37), QSize(35, 37)));
+        }
+    return marks;
 }
 
 }  // namespace
@@ -148,6 +180,16 @@ TEST_F(ScreenshotTest, EachDialogLooksAsItsReference) {
         ASSERT_FALSE(expected.isNull()) << "no reference " << reference.toStdString();
         // Small differences of text rendering pass; a changed layout or colour does not.
         EXPECT_LT(DifferentPixelShare(image, expected, 40), 0.01);
+        // The marks hold no text: a missing or changed one fails however small it is.
+        QWidget* dialog = FindDialog(shot.kind);
+        ASSERT_TRUE(dialog);
+        const auto marks = Marks(dialog);
+        EXPECT_EQ(marks.size(), shot.marks);
+        for (const auto& [name, rect] : marks) {
+            SCOPED_TRACE(name.toStdString());
+            ASSERT_TRUE(image.rect().contains(rect));
+            EXPECT_LT(DifferentPixelShare(image.copy(rect), expected.copy(rect), 24), 0.02);
+        }
         CloseAllDialogs();
     }
 }

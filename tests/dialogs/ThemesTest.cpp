@@ -1,7 +1,9 @@
 // The Themes dialog on fixture themes: tiles, the current mark, switching with a fresh
-// preview, Make Preview's visibility, deleting through the check box, packing.
+// preview, Make Preview's visibility, deleting through the check box, packing, the tiles'
+// layout and the current theme in view.
 #include <QCheckBox>
 #include <QPushButton>
+#include <QScrollBar>
 
 #include "DialogsTestSupport.h"
 #include "dialogs/FrmThemes.h"
@@ -13,10 +15,13 @@ protected:
     void SetUp() override {
         TDialogsTest::SetUp();
         DialogHooks().SaveTheme = [this] { Calls << "save:" + ThemeName; };
+        // As the aquarium does: the desktop shows the theme's folder, and only a theme with a
+        // document becomes the current one.
         DialogHooks().LoadTheme = [this](const QString& name, bool wall) {
             Calls << "load:" + name + (wall ? "+wall" : "");
             if (FDialog) EnabledDuringLoad = FDialog->isEnabled();
-            if (QFileInfo::exists(ThemesDir + name)) ThemeName = name;
+            CurThemeDir = ThemesDir + name + "/";
+            if (QFileInfo::exists(CurThemeDir + "theme.fwkt")) ThemeName = name;
         };
         // The desktop is 1600 x 900; the snapshot paints it in one colour.
         DialogHooks().MakeSnap = [] { return Picture(1600, 900, QColor(0x20, 0xA0, 0x60)); };
@@ -69,7 +74,6 @@ TEST_F(ThemesTest, TilesShowNamePictureAndTheCurrentMark) {
     EXPECT_EQ(dialog->Tile(1)->Folder(), "bare");
     EXPECT_EQ(dialog->Tile(2)->Name(), "Coral Reef");
     EXPECT_EQ(dialog->Tile(3)->Folder(), "Default");
-    EXPECT_EQ(dialog->Tile(0)->size(), QSize(250, 200));
 
     struct TCase {
         const char* folder;
@@ -127,6 +131,7 @@ TEST_F(ThemesTest, SwitchingSavesLoadsMarksAndWritesA400PixelPreview) {
 
     // A double click switches as well.
     Calls.clear();
+    dialog->lboxTheme->scrollToItem(dialog->lboxTheme->item(0));  // the dialog opened on "Default"
     const QRect tile = dialog->lboxTheme->visualItemRect(dialog->lboxTheme->item(0));
     DoubleClick(dialog->lboxTheme->viewport(), tile.center());
     EXPECT_EQ(Calls, (QStringList{"save:reef", "load:bare+wall"}));
@@ -165,7 +170,8 @@ TEST_F(ThemesTest, AnsweringYesSwitchesToDefaultAndDeletesTheTheme) {
     TileOf("reef")->check->click();
     EXPECT_EQ(dialog->TileCount(), 3);  // not inside the check box's own event
     QTRY_COMPARE(dialog->TileCount(), 2);
-    EXPECT_EQ(Calls, QStringList{"load:Default+wall"});
+    // The places of the fish swimming now are kept before the desktop changes.
+    EXPECT_EQ(Calls, (QStringList{"save:bare", "load:Default+wall"}));
     EXPECT_FALSE(QFileInfo::exists(ThemesDir + "reef"));
     EXPECT_TRUE(TileOf("Default")->IsCurrent());
     EXPECT_FALSE(TileOf("bare")->IsCurrent());
@@ -180,4 +186,81 @@ TEST_F(ThemesTest, PackAndDownload) {
     EXPECT_TRUE(dialog->isEnabled());
     QTest::mouseClick(dialog->btMore, Qt::LeftButton);
     EXPECT_EQ(OpenedUrls, QStringList{"https://finnwick.test/more"});
+}
+
+TEST_F(ThemesTest, TheDefaultThemeCannotBeDeleted) {
+    InstallThemes();
+    TFrmThemes* dialog = Open();
+    QCheckBox* check = TileOf("Default")->check;
+    EXPECT_FALSE(check->isEnabled());
+    EXPECT_EQ(check->toolTip(), "The default theme cannot be deleted.");
+    EXPECT_TRUE(TileOf("reef")->check->isEnabled());
+    // Even when the box changes all the same, nothing is asked and nothing goes.
+    Answer = true;
+    check->setChecked(false);
+    EXPECT_TRUE(check->isChecked());
+    QTest::qWait(250);
+    EXPECT_TRUE(Questions.isEmpty());
+    EXPECT_EQ(dialog->TileCount(), 3);
+    EXPECT_TRUE(QFileInfo::exists(ThemesDir + "Default/theme.fwkt"));
+    EXPECT_TRUE(Calls.isEmpty());
+}
+
+TEST_F(ThemesTest, AThemeWhoseDocumentVanishedGetsNoPreviewAndGivesNone) {
+    InstallThemes();
+    TFrmThemes* dialog = Open();
+    ASSERT_TRUE(QFile::remove(ThemesDir + "reef/theme.fwkt"));
+    dialog->ChangeTheme("reef");
+    EXPECT_EQ(ThemeName, "Default");
+    EXPECT_FALSE(QFileInfo::exists(ThemesDir + "Default/preview.jpg"));
+    EXPECT_FALSE(QFileInfo::exists(ThemesDir + "reef/preview.jpg"));
+    // Make Preview writes nothing either while the desktop shows another theme's folder.
+    dialog->btMakePreviewClick();
+    EXPECT_FALSE(QFileInfo::exists(ThemesDir + "Default/preview.jpg"));
+}
+
+TEST_F(ThemesTest, TilesShareTheWholeWidthOfTheList) {
+    InstallThemes();
+    for (const char* folder : {"one", "two", "three", "four"}) InstallTheme(folder, folder);
+    TFrmThemes* dialog = Open();
+    for (const int width : {640, 900, 1200}) {
+        SCOPED_TRACE(width);
+        dialog->resize(width, 480);
+        QCoreApplication::processEvents();
+        const int room = dialog->lboxTheme->viewport()->width();
+        const QSize tile = dialog->Tile(0)->size();
+        EXPECT_EQ(tile.height(), 200);
+        EXPECT_GE(tile.width(), 250);
+        // A row holds as many tiles as fit, and they reach the right edge but for a strip
+        // narrower than a scroll bar: no empty column.
+        auto rect = [dialog](int i) {
+            return dialog->lboxTheme->visualItemRect(dialog->lboxTheme->item(i));
+        };
+        int columns = 1;
+        while (rect(columns).top() == rect(0).top()) ++columns;
+        EXPECT_EQ(columns, room / 250);
+        EXPECT_EQ(rect(columns - 1).right(), rect(0).left() + columns * tile.width() - 1);
+        EXPECT_LT(room - columns * tile.width(), 16);
+        EXPECT_EQ(dialog->Tile(1)->geometry(), rect(1));
+    }
+}
+
+TEST_F(ThemesTest, TheCurrentThemeIsInViewOnOpening) {
+    InstallThemes();
+    for (const char* folder : {"one", "two", "three", "four"}) InstallTheme(folder, folder);
+    SetDocumentTime("Default", QDateTime::currentDateTime().addDays(-1));  // listed last
+    TFrmThemes* dialog = Open();
+    ASSERT_EQ(dialog->Tile(dialog->TileCount() - 1)->Folder(), "Default");
+    const QRect tile =
+        dialog->lboxTheme->visualItemRect(dialog->lboxTheme->item(dialog->TileCount() - 1));
+    // Whole: its name and its mark along the bottom are seen.
+    EXPECT_TRUE(dialog->lboxTheme->viewport()->rect().contains(tile));
+}
+
+TEST_F(ThemesTest, TheDeleteQuestionIsTranslatedWithTheNameInIt) {
+    UseGerman();
+    InstallThemes();
+    Open();
+    TileOf("reef")->check->click();
+    EXPECT_EQ(Questions, QStringList{QString::fromUtf8("Design „Coral Reef“ löschen?")});
 }

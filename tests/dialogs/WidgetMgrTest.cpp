@@ -70,6 +70,15 @@ TEST_F(WidgetMgrTest, OneRowPerRunningFishInListOrder) {
     EXPECT_EQ(FDialog->btCloseAll->text(), "Close All");
 }
 
+TEST_F(WidgetMgrTest, CloseAllIsCentredInItsBar) {
+    // Centred in the bar below a 2 pixel gap under the list: as much room above as below.
+    const QRect button = FDialog->btCloseAll->geometry();
+    const int bar = FDialog->Layout1->height();
+    EXPECT_EQ(bar, 35);
+    EXPECT_LE(qAbs((button.top() - 2) - (bar - 1 - button.bottom())), 1);
+    EXPECT_LE(qAbs(button.center().x() - FDialog->Layout1->width() / 2), 1);
+}
+
 TEST_F(WidgetMgrTest, UncheckingClosesExactlyThatFishAfterTheTick) {
     FDialog->Row(1)->check->click();
     EXPECT_EQ(RunningWidgets.size(), 3);  // not inside the check box's own event

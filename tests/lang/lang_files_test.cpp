@@ -18,8 +18,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Every English text the program looks up in section "Lang". Questions assembled from a fish or
-// theme name ("Remove Fish ..."/"Delete Theme ...") have no fixed entry.
+// Every English text the program looks up in section "Lang", on either platform ("AutoRun With
+// Windows" and "Exit" on Windows, "Start with the session" and "Quit" on Linux). The questions
+// about one fish or theme are looked up with the placeholder "%1" for its name.
 const std::vector<std::string> kVocabulary = {
     "Finnwick",
     "Themes",
@@ -31,6 +32,7 @@ const std::vector<std::string> kVocabulary = {
     "Show",
     "Reload",
     "Exit",
+    "Quit",
     "Loading",
     "Zoom",
     "Clone",
@@ -46,6 +48,7 @@ const std::vector<std::string> kVocabulary = {
     "Common",
     "About",
     "AutoRun With Windows",
+    "Start with the session",
     "DoubleClick Desktop to Show/Hide",
     "HighPerformance Mode (Uses More Memory)",
     "Slower animation on battery",
@@ -59,6 +62,11 @@ const std::vector<std::string> kVocabulary = {
     "Load Theme",
     "Download More Themes",
     "Make Preview",
+    "Remove Fish \"%1\"?",
+    "Delete Theme \"%1\"?",
+    "The default theme cannot be deleted.",
+    "HomePage:",
+    "User guide",
 };
 
 struct ShippedLanguage {
@@ -183,6 +191,19 @@ TEST_P(ShippedLangFile, TranslatesTheWholeVocabularyOnce) {
     // The product name stays as it is; "LangName" is the language's own name.
     EXPECT_EQ(values["Finnwick"], "Finnwick");
     EXPECT_EQ(values["LangName"], GetParam().ownName);
+}
+
+TEST_P(ShippedLangFile, KeepsEachPlaceholderOnce) {
+    // The name goes in after translating: a lost or doubled "%1" loses or repeats it.
+    for (const auto& [name, value] : parseLangFile(readWholeFile(path())).entries) {
+        if (name.find("%1") == std::string::npos) continue;
+        const auto first = value.find("%1");
+        EXPECT_NE(first, std::string::npos) << name;
+        if (first != std::string::npos) {
+            EXPECT_EQ(value.find("%1", first + 1), std::string::npos) << name;
+        }
+        EXPECT_EQ(value.find("%2"), std::string::npos) << name;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(AllLanguages, ShippedLangFile, ::testing::ValuesIn(kShippedLanguages),
