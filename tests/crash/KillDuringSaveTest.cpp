@@ -1,11 +1,13 @@
 // The program killed (SIGKILL) at a random moment while it switches themes and changes options,
 // again and again on the same data folder: after every kill each theme document and the
 // settings file parse and hold either what they held before the interrupted round or what the
-// round wrote, the theme previews are whole pictures, nothing else is left in the data folder,
-// and the next start goes on from there. FINNWICK_KILL_TRIES sets the number of kills (200).
+// round wrote, the theme previews are whole pictures, nothing else is left in the data folder
+// but the temporary file of a save cut short, which the next start removes once it is a minute
+// old, and the next start goes on from there. FINNWICK_KILL_TRIES sets the number of kills (200).
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
@@ -16,6 +18,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
 #include <iostream>
@@ -174,6 +177,13 @@ protected:
         return bytes.endsWith("\xFF\xD9") && !QImage::fromData(bytes, "JPG").isNull();
     }
 
+    // The temporary file of a document's save cut short: "<document>.XXXXXX" beside it.
+    static bool IsSaveTemporary(const QString& rel) {
+        static const QRegularExpression temporary(
+            R"(^(settings\.ini|Themes/(Default|Other)/(theme\.fwkt|preview\.jpg))\.[A-Za-z0-9]{6}$)");
+        return temporary.match(rel).hasMatch();
+    }
+
     // Anything in the data folder besides what the program keeps there.
     QStringList StrayFiles() {
         static const std::set<QString> known = {"settings.ini",
@@ -207,12 +217,16 @@ TEST_F(KillDuringSave, EveryDocumentHoldsTheOldOrTheNewContent) {
     const int tries = qEnvironmentVariableIsSet("FINNWICK_KILL_TRIES")
                           ? qEnvironmentVariableIntValue("FINNWICK_KILL_TRIES")
                           : 200;
-    int inRound = 0, betweenRounds = 0, rounds = 0, docsNew = 0, docsOld = 0;
+    int inRound = 0, betweenRounds = 0, rounds = 0, docsNew = 0, docsOld = 0, leftBehind = 0;
+    QStringList abandoned;  // left by the previous kill, made two minutes old
     for (int t = 0; t < tries; ++t) {
         SCOPED_TRACE("try " + std::to_string(t));
         const long firstRound = 1000L * (t + 1);
         const qint64 delayUs = QRandomGenerator::global()->bounded(300000);
         const std::vector<TRound> log = RunAndKill(firstRound, delayUs);
+        for (const QString& file : abandoned)
+            EXPECT_FALSE(QFileInfo::exists(data + file)) << file.toStdString() << " not removed";
+        abandoned.clear();
 
         // What each document may hold: the state after the last finished round, and for the
         // interrupted one also what it wrote.
@@ -255,11 +269,21 @@ TEST_F(KillDuringSave, EveryDocumentHoldsTheOldOrTheNewContent) {
         settings = onDisk;
         for (const char* theme : {"Default", "Other"})
             ASSERT_TRUE(PreviewWhole(theme)) << theme << "/preview.jpg is cut short";
-        ASSERT_EQ(StrayFiles(), QStringList());
+        for (const QString& file : StrayFiles()) {
+            ASSERT_TRUE(IsSaveTemporary(file)) << file.toStdString();
+            QFile f(data + file);
+            ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+            f.setFileTime(QDateTime::currentDateTime().addSecs(-120),
+                          QFileDevice::FileModificationTime);
+            abandoned << file;
+            ++leftBehind;
+        }
     }
     std::cout << tries << " kills: " << inRound << " in the middle of a round (the document of the "
               << "theme being left old " << docsOld << ", new " << docsNew << " times), "
-              << betweenRounds << " between rounds; " << rounds << " rounds finished in all\n";
+              << betweenRounds << " between rounds; " << rounds << " rounds finished in all; "
+              << leftBehind << " temporary files of cut saves left behind (removed at the next "
+              << "start)\n";
 }
 
 }  // namespace
