@@ -112,6 +112,13 @@ void InitConfig() {
     ReadScreenSize();
     InitDirs();
     SettingsFile = DataRoot + QStringLiteral("settings.ini");
+    // What saves cut short by a crash left behind.
+    RemoveAbandonedSaveFiles(SettingsFile);
+    QStringList themes;
+    ListSubFolders(ThemesDir, themes, QString(), true);
+    for (const QString& theme : themes)
+        for (const char* document : {"theme.fwkt", "preview.jpg"})
+            RemoveAbandonedSaveFiles(theme + QLatin1String(document));
     ReadRootSettings();
     // Repaired or removed on every start.
     platform::SetAutoRun(AppName, platform::ExecutablePath(), AutoRun);

@@ -1,5 +1,6 @@
 #include "dialogs/FrmThemes.h"
 
+#include <QBuffer>
 #include <QCheckBox>
 #include <QDropEvent>
 #include <QFileInfo>
@@ -16,6 +17,7 @@
 #include "dialogs/HudLook.h"
 #include "support/Paths.h"
 #include "themes/Packages.h"
+#include "themes/ThemeDocument.h"
 #include "widgets/FishFolder.h"
 
 namespace {
@@ -299,9 +301,16 @@ void TFrmThemes::btMakePreviewClick() {
     if (!snapshot.isNull() && snapshot.width() > 0) {
         // 400 pixels wide in the desktop's proportions.
         const int height = int(double(PreviewWidth) / snapshot.width() * snapshot.height());
-        snapshot
-            .scaled(PreviewWidth, qMax(1, height), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-            .save(path);
+        QByteArray jpeg;
+        QBuffer buffer(&jpeg);
+        buffer.open(QIODevice::WriteOnly);
+        // Encoded first and put in place whole: a save cut short (the program killed, a full
+        // disk) keeps the previous picture instead of leaving half of one.
+        if (snapshot
+                .scaled(PreviewWidth, qMax(1, height), Qt::IgnoreAspectRatio,
+                        Qt::SmoothTransformation)
+                .save(&buffer, "JPG"))
+            WriteFileAtomically(path, jpeg);
     }
     if (QFileInfo::exists(path)) tile->SetPicture(QImage(path));
 }

@@ -33,7 +33,10 @@ QString TranslateText(const QString& text, const QString& section) {
 }
 
 QString GetSystemLangCode() {
-    const QLocale locale = QLocale::system();
+    return LangCodeOf(QLocale::system());
+}
+
+QString LangCodeOf(const QLocale& locale) {
     QString code;
     if (locale.language() != QLocale::C && locale.language() != QLocale::AnyLanguage)
         code = QLocale::languageToCode(locale.language(), QLocale::ISO639Part1);

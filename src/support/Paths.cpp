@@ -1,8 +1,10 @@
 #include "support/Paths.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <random>
 
 QString AppDir;
@@ -148,4 +150,17 @@ int RandomInt(int n) {
 
 bool RandomBool() {
     return RandomInt(100) > 50;
+}
+
+void RemoveAbandonedSaveFiles(const QString& file) {
+    const QFileInfo target(file);
+    const QRegularExpression temporary(QRegularExpression::anchoredPattern(
+        QRegularExpression::escape(target.fileName()) + QStringLiteral("\\.[A-Za-z0-9]{6}")));
+    const QDateTime abandoned = QDateTime::currentDateTime().addSecs(-60);
+    const QFileInfoList candidates = target.dir().entryInfoList(
+        {target.fileName() + QStringLiteral(".??????")}, QDir::Files | QDir::Hidden | QDir::System);
+    for (const QFileInfo& f : candidates)
+        if (temporary.match(f.fileName()).hasMatch() && !f.isSymLink() &&
+            f.lastModified() < abandoned)
+            QFile::remove(f.filePath());
 }

@@ -31,6 +31,11 @@ bool RemoveFolderOrLink(const QString& path);
 void ListSubFolders(const QString& folder, QStringList& list, const QString& requiredFile,
                     bool fullPaths);
 // '\' and '/' become '_'; ':', '*', '?', '"', '<', '>' and '|' are removed.
+// A file is saved as "<name>.XXXXXX" beside it and renamed over it; a program killed in
+// between leaves that temporary file behind. Removes those of `file` a minute old or more (a
+// save in progress, in this process or another, is never that old).
+void RemoveAbandonedSaveFiles(const QString& file);
+
 QString MakeValidFileName(const QString& text);
 // The name of the folder a path names (or of the folder holding the file it names).
 QString ExtractFolderName(const QString& path);

@@ -3,6 +3,7 @@
 // (from a build folder) or leaves to its installed desktop entry.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -67,6 +68,23 @@ protected:
                 return p->state() == QProcess::Running;
             }
             QThread::msleep(50);
+        }
+        return false;
+    }
+
+    // A later start has passed its set-up (the autostart entry among it) once it has shown the
+    // remembered theme, which writes the settings file anew: a new file in its place.
+    static ino_t FileId(const QString& path) {
+        struct stat st {};
+        return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : 0;
+    }
+    bool WaitUntilStarted(QProcess* p, ino_t settingsBefore) {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 30000 && p->state() == QProcess::Running) {
+            const ino_t now = FileId(dataRoot + "settings.ini");
+            if (now != 0 && now != settingsBefore) return true;
+            QThread::msleep(20);
         }
         return false;
     }
@@ -161,7 +179,7 @@ TEST_F(StartupTest, AutostartEntryAndPackageTypesAreRegistered) {
     const QDateTime stamp = QFileInfo(autostart).lastModified();
     QThread::msleep(20);
     p = Start({});
-    QThread::msleep(1500);
+    ASSERT_TRUE(WaitUntilStarted(p, FileId(dataRoot + "settings.ini")));
     p->terminate();
     ASSERT_TRUE(EndsWithin(p, 5000));
     EXPECT_EQ(QFileInfo(autostart).lastModified(), stamp);
@@ -170,8 +188,9 @@ TEST_F(StartupTest, AutostartEntryAndPackageTypesAreRegistered) {
     ASSERT_TRUE(settings.open(QIODevice::Append));
     settings.write("AutoRun=0\n");
     settings.close();
+    const ino_t before = FileId(dataRoot + "settings.ini");
     p = Start({});
-    QThread::msleep(1500);
+    ASSERT_TRUE(WaitUntilStarted(p, before));
     p->terminate();
     ASSERT_TRUE(EndsWithin(p, 5000));
     EXPECT_FALSE(QFileInfo::exists(autostart));

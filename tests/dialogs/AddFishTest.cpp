@@ -52,7 +52,20 @@ TEST_F(AddFishTest, TilesInCatalogueOrderWithTheEntryAsTag) {
         QListWidgetItem* tile = dialog->lboxAddWdg->item(i);
         EXPECT_EQ(tile->text(), names[i]);
         EXPECT_EQ(tile->sizeHint(), QSize(120, 120));
-        EXPECT_FALSE(tile->icon().isNull());  // "dory" shows the stand-in picture
+        // The fish's own icon (60 x 40, in the middle of the tile's 120 x 80 picture, 10 px
+        // down); "dory" has none and shows the stand-in picture, not an empty tile.
+        const QImage icon = tile->icon().pixmap(QSize(120, 90)).toImage();
+        const QColor own(0xE0, 0x80, 0x30);
+        if (i == 0) {
+            EXPECT_NE(icon.pixelColor(60, 32), own);
+            int drawn = 0;
+            for (int y = 0; y < icon.height(); ++y)
+                for (int x = 0; x < icon.width(); ++x) drawn += icon.pixelColor(x, y).alpha() > 0;
+            EXPECT_GT(drawn, 500);
+        } else {
+            EXPECT_EQ(icon.pixelColor(60, 32), own);
+            EXPECT_EQ(icon.pixelColor(29, 32).alpha(), 0) << "beside the 60 px wide icon";
+        }
         const auto entry = TfrmAddFish::TileEntry(tile);
         ASSERT_TRUE(entry);
         EXPECT_EQ(entry->folder, folders[i]);

@@ -83,20 +83,31 @@ TEST_F(OptionsTest, EachClickIsWrittenAtOnce) {
 }
 
 TEST_F(OptionsTest, DesktopIconsChangeAsksToReload) {
+    // The settings file as it is while the question is open: the reload reads it.
+    QString whileAsking;
+    const auto confirm = DialogHooks().Confirm;
+    DialogHooks().Confirm = [&](QWidget* parent, const QString& question, bool yesIsDefault) {
+        whileAsking = SettingsText();
+        return confirm(parent, question, yesIsDefault);
+    };
     for (const bool answer : {false, true}) {
         SCOPED_TRACE(answer);
         Answer = answer;
         Questions.clear();
         ReloadCalls = 0;
+        whileAsking.clear();
         TfrmOptions dialog;
         dialog.setAttribute(Qt::WA_DeleteOnClose, false);
         dialog.show();
+        const bool shown = IsDisplayDesktopIcons;
         dialog.chbDisplayDesktopIcons->click();
         ASSERT_EQ(Questions.size(), 1);
         EXPECT_EQ(Questions[0], "It will take effect after the reload, reload now?");
         EXPECT_EQ(ReloadCalls, answer ? 1 : 0);
         // Written before asking, whatever the answer.
-        EXPECT_TRUE(SettingsText().contains("IsDisplayDesktopIcons="));
+        EXPECT_TRUE(
+            whileAsking.contains(QStringLiteral("IsDisplayDesktopIcons=") + (shown ? "0" : "1")))
+            << whileAsking.toStdString();
     }
 }
 

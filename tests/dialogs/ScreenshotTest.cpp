@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QStyle>
 #include <QStyleOptionButton>
 #include <QTabBar>
 
@@ -41,10 +42,15 @@ const TShot Shots[] = {{"options", TDialogKind::Options, ShowOptionsDialog, 5},
 QStringList ClippedTexts(QWidget* dialog) {
     QStringList clipped;
     for (QPushButton* b : dialog->findChildren<QPushButton*>()) {
-        const int need = b->fontMetrics().horizontalAdvance(b->text()) + 2 * 8 + 2;
-        if (need > b->width())
-            clipped
-                << QString("button '%1' needs %2, has %3").arg(b->text()).arg(need).arg(b->width());
+        // The room the style leaves for the text inside the button's border and padding.
+        QStyleOptionButton option;
+        option.initFrom(b);
+        option.text = b->text();
+        const int room =
+            b->style()->subElementRect(QStyle::SE_PushButtonContents, &option, b).width();
+        const int need = b->fontMetrics().horizontalAdvance(b->text());
+        if (need > room)
+            clipped << QString("button '%1' needs %2, has %3").arg(b->text()).arg(need).arg(room);
     }
     for (QCheckBox* c : dialog->findChildren<QCheckBox*>()) {
         if (c->text().isEmpty()) continue;

@@ -88,6 +88,16 @@ pointer_window() {  # the window that receives a click at X Y (frame or client)
     eval "$(xdotool getmouselocation --shell)"
     printf '0x%x\n' "$WINDOW"
 }
+fish_middle() {  # "X Y": the middle of the fish's click area (the input shape's first rectangle)
+    "$FW_PROBE" shape "$HOST_WIN" | awk '/^input / {print $2 + int($4 / 2), $3 + int($5 / 2); exit}'
+}
+# The fish lower on the screen, its click area (its rows and a margin) below the row of desktop
+# icons at the top left however far it swims, and above EMPTY: a busy machine may let seconds
+# pass between the start and a click.
+fish_below_icons() { sed -i "s/\"y\": $FISH_Y,/\"y\": 260,/" "$THEME"; }
+selected_is() { [ "$("$FW_PROBE" selected)" = "$1" ]; }
+below_normal() { ordered class=Pcmanfm "client=$HOST_WIN " "client=$NORMAL_WIN "; }
+desktop_active() { "$FW_PROBE" active | grep -q class=Pcmanfm; }
 desktop_icons() {  # one file on the desktop; ICON_X ICON_Y ICON_GEOM: where its icon is
     harness_add_icon alpha.txt
 }
@@ -244,20 +254,22 @@ case_stacking() {
 case_passthrough() {
     harness_start 1280x800x24 picom || return 1
     setup_data
+    fish_below_icons
     desktop_icons || return 1
     start_app || return 1
-    xdotool mousemove $FISH_CX $FISH_CY click 1
+    local fish
+    fish=$(fish_middle)
+    check "the fish has a click area" '[ -n "$fish" ]'
+    xdotool mousemove $fish click 1
     sleep 0.5
-    check "click on the fish selects no icon" '[ "$("$FW_PROBE" selected)" = 0 ]'
-    check "the desktop did not take the fish click" '! "$FW_PROBE" active | grep -q class=Pcmanfm'
+    check "click on the fish selects no icon" 'selected_is 0'
+    check "the desktop did not take the fish click" '! desktop_active'
     check "the aquarium does not take a click beside the fish" '! [ "$(pointer_window $ICON_X $ICON_Y)" = "$HOST_TOP" ]'
     xdotool mousemove $ICON_X $ICON_Y click 1  # the text file's icon
-    sleep 0.5
-    check "click beside the fish selects a desktop icon" '[ "$("$FW_PROBE" selected)" = 1 ]'
-    check "the desktop window took the click" '"$FW_PROBE" active | grep -q class=Pcmanfm'
+    check "click beside the fish selects a desktop icon" 'until_true 10 "selected_is 1"'
+    check "the desktop window took the click" 'until_true 10 desktop_active'
     xdotool mousemove $EMPTY click 1  # empty desktop: clears the selection
-    sleep 0.5
-    check "click on the empty desktop beside the fish reaches it" '[ "$("$FW_PROBE" selected)" = 0 ]'
+    check "click on the empty desktop beside the fish reaches it" 'until_true 10 "selected_is 0"'
 }
 
 case_fishmove() {
@@ -354,16 +366,16 @@ case_tray() {
 case_dblclick() {
     harness_start 1280x800x24 picom || return 1
     setup_data
+    fish_below_icons
     desktop_icons || return 1
     start_app || return 1
     start_normal  # active: the first press must activate the desktop
     xdotool mousemove $EMPTY click --repeat 2 --delay 80 1
-    check "desktop double click hides" 'until_true 3 unmapped'
+    check "desktop double click hides" 'until_true 10 unmapped'
     sleep 0.3
     xdotool mousemove $EMPTY mousedown 1 sleep 0.1 mouseup 1 sleep 0.08 mousedown 1 sleep 0.1 mouseup 1
-    check "a second one shows" 'until_true 3 mapped'
-    sleep 0.5
-    check "shown again below the normal window" 'ordered class=Pcmanfm "client=$HOST_WIN " "client=$NORMAL_WIN "'
+    check "a second one shows" 'until_true 10 mapped'
+    check "shown again below the normal window" 'until_true 10 below_normal'
     xdotool mousemove $EMPTY click 1 sleep 0.6 click 1
     sleep 1
     check "two presses 600 ms apart do nothing" 'mapped'
@@ -382,10 +394,10 @@ case_dblclick() {
     done
     sleep 0.5
     xdotool mousemove $EMPTY click 1  # clears the selection
-    until_true 3 '[ "$("$FW_PROBE" selected)" = 0 ]'
+    until_true 10 "selected_is 0"
     sleep 0.5
     xdotool mousemove $EMPTY click --repeat 2 --delay 80 1
-    check "desktop double click hides once more" 'until_true 3 unmapped'
+    check "desktop double click hides once more" 'until_true 10 unmapped'
 }
 
 case_covered() {

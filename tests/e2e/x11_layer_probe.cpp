@@ -8,7 +8,8 @@
 //   waitchange X,Y,W,H [TIMEOUT_MS]   waits until that part of the screen changes; prints the
 //                                    milliseconds since the probe started ("timeout" if not)
 //   shape WINDOW                     "bounding=N input=M": rectangles of each shape kind
-//                                    (bounding=0: no bounding shape)
+//                                    (bounding=0: no bounding shape), then a line
+//                                    "input X Y W H" for each rectangle of the input shape
 //   wallpaper FILE [STYLE]           platform::SetSystemWallpaper on a thread, with its time
 //   normal [X,Y,W,H]                 an ordinary window ("fw-normal")
 //   pixels                           puts pixels through WindowPixels into a 32-bit window at
@@ -503,6 +504,18 @@ int main(int argc, char** argv) {
         Say(QStringLiteral("bounding=%1 input=%2")
                 .arg(boundingShaped ? count(XCB_SHAPE_SK_BOUNDING) : 0)
                 .arg(count(XCB_SHAPE_SK_INPUT)));
+        // then each rectangle of the input shape, in the window's coordinates
+        if (auto* input = xcb_shape_get_rectangles_reply(
+                c, xcb_shape_get_rectangles(c, window, XCB_SHAPE_SK_INPUT), nullptr)) {
+            const xcb_rectangle_t* r = xcb_shape_get_rectangles_rectangles(input);
+            for (int i = 0; i < xcb_shape_get_rectangles_rectangles_length(input); ++i)
+                Say(QStringLiteral("input %1 %2 %3 %4")
+                        .arg(r[i].x)
+                        .arg(r[i].y)
+                        .arg(r[i].width)
+                        .arg(r[i].height));
+            std::free(input);
+        }
         return 0;
     }
     if (command == QLatin1String("atspi-tree")) {

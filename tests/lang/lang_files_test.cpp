@@ -1,7 +1,7 @@
-// Checks the shipped language files in data/lang: every file translates exactly the program's
-// vocabulary, with no empty value, in valid UTF-8 with a byte-order mark. The files are parsed
-// here with a deliberately simple reader so that a fault in the program's own ini code cannot
-// hide a fault in the files.
+// Checks the shipped language files in data/lang: every file translates exactly the texts the
+// program's source looks up, with no empty value, in valid UTF-8 with a byte-order mark. The
+// files are parsed here with a deliberately simple reader so that a fault in the program's own
+// ini code cannot hide a fault in the files.
 #include <gtest/gtest.h>
 
 #include <QStringDecoder>
@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -18,56 +19,40 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Every English text the program looks up in section "Lang", on either platform ("AutoRun With
-// Windows" and "Exit" on Windows, "Start with the session" and "Quit" on Linux). The questions
-// about one fish or theme are looked up with the placeholder "%1" for its name.
-const std::vector<std::string> kVocabulary = {
-    "Finnwick",
-    "Themes",
-    "Download More Themes/Fishes",
-    "Add Fish",
-    "Manage Fishes",
-    "Options",
-    "Hide",
-    "Show",
-    "Reload",
-    "Exit",
-    "Quit",
-    "Loading",
-    "Zoom",
-    "Clone",
-    "Close",
-    "Folder not Exists",
-    "Theme not Exists",
-    "Replace Widget?",
-    "Replace Theme?",
-    "UnCompress package failed.",
-    "This package holds files outside its fish or theme folders.",
-    "An interrupted package installation was finished.",
-    "LangName",
-    "Common",
-    "About",
-    "AutoRun With Windows",
-    "Start with the session",
-    "DoubleClick Desktop to Show/Hide",
-    "HighPerformance Mode (Uses More Memory)",
-    "Slower animation on battery",
-    "Display Desktop Icons (Need Reload)",
-    "It will take effect after the reload, reload now?",
-    "Close All",
-    "Add",
-    "Download More Fishes",
-    "Remove",
-    "Pack",
-    "Load Theme",
-    "Download More Themes",
-    "Make Preview",
-    "Remove Fish \"%1\"?",
-    "Delete Theme \"%1\"?",
-    "The default theme cannot be deleted.",
-    "HomePage:",
-    "User guide",
-};
+// Every English text the program looks up in section "Lang", read from the program's source:
+// the literal that is the whole argument of a look-up (TranslateText, the dialogs' getlang, the
+// main window's T), bare or in QStringLiteral / QString::fromUtf8, and the words each platform
+// gives for its own ideas (UserWords.cpp: "Start with the session" here, "AutoRun With Windows"
+// there), which are looked up in turn. The questions about one fish or theme are looked up with
+// the placeholder "%1" for its name.
+std::set<std::string> lookedUpTexts() {
+    static const std::regex lookUp(
+        R"re(\b(?:TranslateText|getlang|T)\(\s*(?:(?:QStringLiteral|QString::fromUtf8)\(\s*"((?:[^"\\]|\\.)*)"\s*\)|"((?:[^"\\]|\\.)*)")\s*[,)])re");
+    std::set<std::string> texts;
+    for (const auto& item :
+         fs::recursive_directory_iterator(fs::path(FINNWICK_SOURCE_DIR) / "src")) {
+        const std::string ext = item.path().extension().string();
+        if (ext != ".cpp" && ext != ".h") continue;
+        std::ifstream in(item.path(), std::ios::binary);
+        std::ostringstream source;
+        source << in.rdbuf();
+        const std::string text = source.str();
+        for (std::sregex_iterator m(text.begin(), text.end(), lookUp), end; m != end; ++m) {
+            std::string literal = (*m)[1].matched ? (*m)[1].str() : (*m)[2].str();
+            // the escapes the texts use
+            for (std::size_t i = literal.find('\\'); i != std::string::npos;
+                 i = literal.find('\\', i + 1))
+                literal.erase(i, 1);
+            texts.insert(literal);
+        }
+        if (item.path().filename() == "UserWords.cpp") {
+            static const std::regex returned(R"re(return\s+"((?:[^"\\]|\\.)*)"\s*;)re");
+            for (std::sregex_iterator m(text.begin(), text.end(), returned), end; m != end; ++m)
+                texts.insert((*m)[1].str());
+        }
+    }
+    return texts;
+}
 
 struct ShippedLanguage {
     const char* code;
@@ -181,7 +166,7 @@ TEST_P(ShippedLangFile, TranslatesTheWholeVocabularyOnce) {
     }
     std::set<std::string> names;
     for (const auto& [name, value] : values) names.insert(name);
-    const std::set<std::string> expected(kVocabulary.begin(), kVocabulary.end());
+    const std::set<std::string> expected = lookedUpTexts();
     std::vector<std::string> missing, unknown;
     std::ranges::set_difference(expected, names, std::back_inserter(missing));
     std::ranges::set_difference(names, expected, std::back_inserter(unknown));
@@ -204,6 +189,20 @@ TEST_P(ShippedLangFile, KeepsEachPlaceholderOnce) {
         }
         EXPECT_EQ(value.find("%2"), std::string::npos) << name;
     }
+}
+
+// The reading of the source finds the look-ups of every kind (a reading that finds nothing
+// would pass every file).
+TEST(LangVocabulary, IsReadFromEveryKindOfLookUp) {
+    const std::set<std::string> texts = lookedUpTexts();
+    for (const char* text : {"Exit", "Loading", "Zoom", "Make Preview", "LangName",
+                             "This package holds files outside its fish or theme folders."})
+        EXPECT_TRUE(texts.count(text)) << text;
+    EXPECT_FALSE(texts.count("Root"));
+    for (const char* text :
+         {"Start with the session", "AutoRun With Windows", "Quit", "Remove Fish \"%1\"?"})
+        EXPECT_TRUE(texts.count(text)) << text;
+    EXPECT_GE(texts.size(), 35u);
 }
 
 INSTANTIATE_TEST_SUITE_P(AllLanguages, ShippedLangFile, ::testing::ValuesIn(kShippedLanguages),

@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <functional>
 #include <map>
 #include <ostream>
 #include <vector>
@@ -134,6 +135,8 @@ public:
     }
 
     std::vector<TShown> shown;
+    // Runs while a box is open, before it is answered (what the user does meanwhile).
+    std::function<void()> whileOpen;
 
     QStringList Texts() const {
         QStringList texts;
@@ -148,6 +151,7 @@ private:
         if (!box || !box->isVisible() || box->property("answered").toBool()) return;
         box->setProperty("answered", true);
         shown.push_back({box->text(), box->standardButtons()});
+        if (whileOpen) whileOpen();
         const QMessageBox::StandardButton answer =
             FNext < FAnswers.size() ? FAnswers[FNext++] : QMessageBox::Ok;
         if (QAbstractButton* button = box->button(answer))

@@ -222,6 +222,24 @@ TEST_F(InstallTest, ReplacingAnInstalledFishAsksOnceAndCancelWritesNothing) {
     }
 }
 
+// While the question is open the user renames the fish's folder in another letter case: the
+// package replaces that folder, it does not make a second copy of the fish beside it.
+TEST_F(InstallTest, AFolderRenamedWhileAskingIsTheOneReplaced) {
+    MakeFish("Nemo", 1);
+    QString package;
+    PackWidget("Nemo", package);
+    const auto packed = FilesOf(WidgetsDir + "Nemo");
+    ASSERT_TRUE(WriteBytes(WidgetsDir + "Nemo/right.png", "older picture"));
+    TMessageBoxAnswerer answerer({QMessageBox::Ok});
+    answerer.whileOpen = [this] { ASSERT_TRUE(QDir(WidgetsDir).rename("Nemo", "nemo")); };
+    QString result;
+    ImportWidgetPackage(package, result);
+    ASSERT_EQ(answerer.shown.size(), 1u);
+    EXPECT_EQ(QDir(WidgetsDir).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList{"nemo"});
+    EXPECT_EQ(result, WidgetsDir + "nemo/skin.ini");
+    EXPECT_EQ(FilesOf(WidgetsDir + "nemo"), packed);
+}
+
 TEST_F(InstallTest, EveryInstalledFolderOfAThemePackageIsAskedAboutOnce) {
     MakeFish("Nemo", 1);
     MakeFish("Dory", 2);

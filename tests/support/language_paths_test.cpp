@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLocale>
 #include <QTemporaryDir>
 
 #include "support/LanguageTable.h"
@@ -97,6 +98,22 @@ TEST(LanguageCode, IsLanguageAndCountry) {
     const QString code = GetSystemLangCode();
     EXPECT_TRUE(code.size() == 2 || (code.size() >= 5 && code[2] == QLatin1Char('_')))
         << code.toStdString();
+    EXPECT_EQ(code, LangCodeOf(QLocale::system()));
+}
+
+// The code names a shipped language file ("de_DE.txt", "pt_BR.txt", "zh_CN.txt"), or falls
+// back to English where the locale has no two-letter language.
+TEST(LanguageCode, FromTheLocale) {
+    const struct {
+        const char* locale;
+        const char* code;
+    } cases[] = {
+        {"de_DE", "de_DE"}, {"de_AT", "de_AT"}, {"pt_BR", "pt_BR"}, {"zh_CN", "zh_CN"},
+        {"ja_JP", "ja_JP"}, {"fr", "fr_FR"},    {"C", "en"},        {"haw_US", "en_US"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(LangCodeOf(QLocale(QString::fromLatin1(c.locale))), QString::fromLatin1(c.code))
+            << c.locale;
 }
 
 TEST(Paths, MakeValidFileName) {

@@ -15,6 +15,7 @@ namespace {
 struct Seen {
     QStringList buttons;
     QString defaultButton, caption, text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
     bool onTop = false;
 };
 
@@ -30,6 +31,7 @@ int ShowAndPress(int kind, QMessageBox::StandardButton press, Seen& seen) {
         if (box->defaultButton()) seen.defaultButton = box->defaultButton()->text().remove('&');
         seen.caption = box->windowTitle();
         seen.text = box->text();
+        seen.icon = box->icon();
         seen.onTop = box->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
         box->button(press)->click();
     });
@@ -47,12 +49,17 @@ TEST(MsgBox, KindsButtonsDefaultsAndAnswers) {
         int expected;
         int buttonCount;
         const char* defaultButton;
+        QMessageBox::Icon icon;
     } cases[] = {
-        {0, QMessageBox::Ok, 1, 1, "OK"},         {1, QMessageBox::Ok, 1, 1, "OK"},
-        {2, QMessageBox::Ok, 1, 2, "OK"},         {2, QMessageBox::Cancel, 2, 2, "OK"},
-        {3, QMessageBox::Yes, 6, 3, "Cancel"},    {3, QMessageBox::No, 7, 3, "Cancel"},
-        {3, QMessageBox::Cancel, 2, 3, "Cancel"}, {4, QMessageBox::Ok, 1, 2, "Cancel"},
-        {4, QMessageBox::Cancel, 2, 2, "Cancel"},
+        {0, QMessageBox::Ok, 1, 1, "OK", QMessageBox::Information},
+        {1, QMessageBox::Ok, 1, 1, "OK", QMessageBox::Critical},
+        {2, QMessageBox::Ok, 1, 2, "OK", QMessageBox::Question},
+        {2, QMessageBox::Cancel, 2, 2, "OK", QMessageBox::Question},
+        {3, QMessageBox::Yes, 6, 3, "Cancel", QMessageBox::Question},
+        {3, QMessageBox::No, 7, 3, "Cancel", QMessageBox::Question},
+        {3, QMessageBox::Cancel, 2, 3, "Cancel", QMessageBox::Question},
+        {4, QMessageBox::Ok, 1, 2, "Cancel", QMessageBox::Question},
+        {4, QMessageBox::Cancel, 2, 2, "Cancel", QMessageBox::Question},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "kind " << c.kind << " press " << c.press);
@@ -60,6 +67,7 @@ TEST(MsgBox, KindsButtonsDefaultsAndAnswers) {
         EXPECT_EQ(ShowAndPress(c.kind, c.press, seen), c.expected);
         EXPECT_EQ(seen.buttons.size(), c.buttonCount);
         EXPECT_EQ(seen.defaultButton, QString::fromLatin1(c.defaultButton));
+        EXPECT_EQ(seen.icon, c.icon);
         EXPECT_EQ(seen.caption, QStringLiteral("Finnwick"));
         EXPECT_EQ(seen.text, QStringLiteral("Replace Widget?"));
         EXPECT_TRUE(seen.onTop);

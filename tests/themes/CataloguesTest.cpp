@@ -127,12 +127,14 @@ TEST_F(CataloguesTest, ThemesAreListedWithTheirRealFolderAndNameFallbacks) {
 TEST_F(CataloguesTest, CataloguesAreSnapshotsUntilTheNextScan) {
     Install(QStringLiteral("Clown"));
     LoadWidgetList();
-    const QList<TWidgetInfo> before = WidgetCatalogueSnapshot();
+    // Held as the caller gets it: a snapshot that handed out the live list would change.
+    const auto& before = WidgetCatalogueSnapshot();
     Install(QStringLiteral("Tang"));
     EXPECT_EQ(WidgetCatalogueSnapshot().size(), 1);
     LoadWidgetList();
     EXPECT_EQ(WidgetCatalogueSnapshot().size(), 2);
-    EXPECT_EQ(before.size(), 1) << "a copy taken earlier is not changed by a scan";
+    ASSERT_EQ(before.size(), 1) << "a copy taken earlier is not changed by a scan";
+    EXPECT_EQ(before[0].folder, QStringLiteral("Clown"));
 }
 
 // The start-up scan runs on its own thread while the UI thread rescans: scans take turns

@@ -236,7 +236,25 @@ TEST_F(ThemeTest, MissingDocumentKeepsTheNameAndWritesNoSettings) {
     EXPECT_EQ(ThemeName, QStringLiteral("Default"));
     EXPECT_FALSE(QFileInfo::exists(SettingsFile));
     EXPECT_EQ(CurThemeDir, ThemesDir + QStringLiteral("Nowhere/"));
-    aquarium->SaveTheme();  // the folder does not exist: nothing is written, nothing fails
+    EXPECT_EQ(CurThemeFile, DocPath(QStringLiteral("Nowhere")));
+}
+
+// The saves after a switch to a theme without a folder go nowhere: not into the document of
+// the theme shown before, whose fish would be lost.
+TEST_F(ThemeTest, SavesAfterASwitchToAMissingThemeLeaveThePreviousDocument) {
+    Install(QStringLiteral("Clown"));
+    WriteTheme(QStringLiteral("Reef"), R"({"wdgs":[{"folder":"Clown","x":3,"y":4}]})");
+    aquarium->loadTheme(QStringLiteral("Reef"), false);
+    const QByteArray reef = ReadBytes(DocPath(QStringLiteral("Reef")));
+    const QByteArray settings = Settings();
+    aquarium->loadTheme(QStringLiteral("Nowhere"), false);
+    EXPECT_TRUE(RunningWidgets.isEmpty());
+    aquarium->AddWidget(QStringLiteral("Clown"));  // saves
+    aquarium->closeTheme();
+    aquarium->SaveTheme();
+    EXPECT_EQ(ReadBytes(DocPath(QStringLiteral("Reef"))), reef);
+    EXPECT_EQ(Settings(), settings);
+    EXPECT_EQ(ThemeName, QStringLiteral("Reef"));
     EXPECT_FALSE(QFileInfo::exists(ThemesDir + QStringLiteral("Nowhere")));
 }
 
@@ -364,9 +382,17 @@ TEST_F(ThemeTest, SavingAfterCloseAllWritesAnEmptyList) {
     EXPECT_TRUE(ReadBytes(DocPath(QStringLiteral("Reef"))).contains("\"wdgs\": []"));
 }
 
+// Before the first theme is loaded (the program ending during its start) no document is the
+// current one: the remembered theme's document keeps its fish, whatever is open.
 TEST_F(ThemeTest, SaveWithoutACurrentThemeWritesNothing) {
-    CurThemeFile.clear();
+    Install(QStringLiteral("Clown"));
+    WriteTheme(QStringLiteral("Default"), R"({"wdgs":[{"folder":"Clown","x":3,"y":4}]})");
+    const QByteArray before = ReadBytes(DocPath(QStringLiteral("Default")));
+    ASSERT_TRUE(CurThemeFile.isEmpty());
+    ASSERT_EQ(CurThemeDir, ThemesDir + QStringLiteral("Default/"));
+    ASSERT_TRUE(aquarium->loadWidget(Info(QStringLiteral("Clown"), 50, 60)));
     aquarium->SaveTheme();
+    EXPECT_EQ(ReadBytes(DocPath(QStringLiteral("Default"))), before);
     EXPECT_FALSE(QFileInfo::exists(QStringLiteral("theme.fwkt")));
 }
 

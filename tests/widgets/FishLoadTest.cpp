@@ -357,9 +357,17 @@ TEST_F(FishLoadTest, CloseWidgetFreesTheFishAndSaves) {
     EXPECT_TRUE(RunningWidgets.isEmpty());
     EXPECT_EQ(SavedFishCount(), 0);
 
-    TZubitSwim stranger(host.get(), false);  // not in the list: not ours to free
-    aquarium->CloseWidget(&stranger);
+    // A fish not in the list is not ours to free: it stays, and the list and document too.
+    TZubitBase* kept = aquarium->AddWidget(QStringLiteral("Clown"));
+    const QByteArray saved = ReadBytes(CurThemeFile);
+    auto* stranger = new TZubitSwim(host.get(), false);
+    QPointer<TZubitBase> strangerAlive = stranger;
+    aquarium->CloseWidget(stranger);
     aquarium->CloseWidget(static_cast<TZubitBase*>(nullptr));
+    EXPECT_FALSE(strangerAlive.isNull());
+    EXPECT_EQ(RunningWidgets, QList<TZubitBase*>{kept});
+    EXPECT_EQ(ReadBytes(CurThemeFile), saved);
+    delete strangerAlive.data();
 }
 
 TEST_F(FishLoadTest, CloseByFolderClosesEveryFishOfAnInstalledFolder) {

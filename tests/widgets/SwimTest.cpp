@@ -2,6 +2,9 @@
 // changes of speed and drift, and starting.
 #include <QPainter>
 
+#include <random>
+#include <set>
+
 #include "widgets/FishFixture.h"
 
 namespace {
@@ -170,12 +173,28 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(SwimTest, SpeedNeverLeavesOneToFiveOverManySteps) {
     MakeSwimmer(300, 500, 100, 50);
     Head(TSwimHeading::None, TSwimState::None);
-    for (int i = 0; i < 2000; ++i) {
-        random.script = {i % 4, 9999};  // alternating faster and slower draws
-        fish->tmSwimTimer(&fish->tmSwim);
-        ASSERT_GE(fish->swim.Speed, 1);
-        ASSERT_LE(fish->swim.Speed, 5);
+    // Runs of 1 to 9 faster or slower draws (0 or 3) between steps without a change (99): long
+    // runs press against both limits again and again.
+    std::mt19937 draws(15);
+    std::set<int> seen;
+    int pressedAtFive = 0, pressedAtOne = 0;
+    for (int run = 0; run < 400; ++run) {
+        const int draw = run % 2 ? 3 : 0;
+        const int length = std::uniform_int_distribution<int>(1, 9)(draws);
+        for (int i = 0; i < length; ++i) {
+            pressedAtFive += draw == 0 && fish->swim.Speed == 5;
+            pressedAtOne += draw == 3 && fish->swim.Speed == 1;
+            random.script = {draw, 9999, 99, 9999};
+            fish->tmSwimTimer(&fish->tmSwim);
+            fish->tmSwimTimer(&fish->tmSwim);
+            ASSERT_GE(fish->swim.Speed, 1) << "run " << run;
+            ASSERT_LE(fish->swim.Speed, 5) << "run " << run;
+            seen.insert(fish->swim.Speed);
+        }
     }
+    EXPECT_EQ(seen, (std::set<int>{1, 2, 3, 4, 5}));
+    EXPECT_GT(pressedAtFive, 10);
+    EXPECT_GT(pressedAtOne, 10);
 }
 
 struct SetSwimCase {

@@ -81,7 +81,12 @@ TEST_F(ZubitBaseTest, WithoutAHostNothingHappensAndGettersGiveZero) {
     EXPECT_EQ(fish.Width(), 0);
     EXPECT_EQ(fish.Height(), 0);
     EXPECT_FLOAT_EQ(fish.Zoom(), 1.0f);
-    fish.PmOnPopup(fish.pm);  // no root: the marks stay as they were
+    // No root: the marks stay as they were (a root would mark 100 %, the zoom getter's 1).
+    QAction* marked = fish.ZoomItems()[5];  // 150 %
+    marked->setChecked(true);
+    fish.PmOnPopup(fish.pm);
+    for (QAction* item : fish.ZoomItems())
+        EXPECT_EQ(item->isChecked(), item == marked) << item->text().toStdString();
 }
 
 TEST_F(ZubitBaseTest, TheHostGoingFirstLeavesTheWidgetWithoutAHost) {
