@@ -19,6 +19,7 @@
 #include "app/FrmFinnwick.h"
 #include "controls/XTimer.h"
 #include "dialogs/Dialogs.h"
+#include "platform/Platform.h"
 #include "support/LanguageTable.h"
 #include "support/Paths.h"
 #include "support/Settings.h"
@@ -105,7 +106,7 @@ protected:
     void UseLanguage() {
         WriteFile(tmp.filePath("lang/xx_XX.txt"),
                   "[Lang]\nHide=Verbergen\nShow=Zeigen\nFinnwick=Fischbecken\nLoading=Lade\n"
-                  "Themes=Themen\nExit=Beenden\n");
+                  "Themes=Themen\nExit=Beenden\nQuit=Beenden\n");
         LangFile = tmp.filePath("lang/xx_XX.txt");
         FreeLanguageTable();
     }
@@ -118,9 +119,9 @@ protected:
 
 TEST_F(MainWindowTest, TrayMenuEntriesInOrderAndTheHideShowCaption) {
     Make();
-    EXPECT_EQ(MenuTexts(),
-              (QStringList{"Themes", "Download More Themes/Fishes", "-", "Add Fish",
-                           "Manage Fishes", "-", "Options", "Hide Finnwick", "Reload", "Exit"}));
+    EXPECT_EQ(MenuTexts(), (QStringList{"Themes", "Download More Themes/Fishes", "-", "Add Fish",
+                                        "Manage Fishes", "-", "Options", "Hide Finnwick", "Reload",
+                                        QString::fromLatin1(platform::QuitMenuText())}));
     window->show();
     emit window->TrayMenu()->aboutToShow();
     EXPECT_EQ(MenuItem(7)->text(), "Hide Finnwick");
