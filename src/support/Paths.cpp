@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <random>
 
 QString AppDir;
@@ -54,6 +55,23 @@ bool DirectoryExists(const QString& path) {
 
 bool FileExists(const QString& path) {
     return !path.isEmpty() && QFileInfo(path).isFile();
+}
+
+std::optional<QByteArray> ReadFileAtMost(const QString& path, qint64 maxBytes) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
+    // Asking for maxBytes + 1 at once would allocate that much for every small file (every
+    // "skin.ini" of a catalogue scan took a megabyte); a device that never ends stops one
+    // byte past the limit all the same.
+    constexpr qint64 step = 64 * 1024;
+    QByteArray bytes;
+    while (bytes.size() <= maxBytes) {
+        const QByteArray chunk = f.read(std::min(step, maxBytes + 1 - bytes.size()));
+        if (chunk.isEmpty()) break;  // the end, or a read error: what came so far
+        bytes += chunk;
+    }
+    if (bytes.size() > maxBytes) return std::nullopt;
+    return bytes;
 }
 
 bool IsSymbolicLink(const QString& path) {
