@@ -61,16 +61,20 @@ std::optional<QByteArray> ReadFileAtMost(const QString& path, qint64 maxBytes) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
     // Asking for maxBytes + 1 at once would allocate that much for every small file (every
-    // "skin.ini" of a catalogue scan took a megabyte); a device that never ends stops one
-    // byte past the limit all the same.
+    // "skin.ini" of a catalogue scan took a megabyte): a file asks for its size (and one byte
+    // to see that it ended), a device for steps until it ends or passes the limit.
     constexpr qint64 step = 64 * 1024;
+    const bool device = f.isSequential();
+    qint64 ask = std::min(device ? step : f.size() + 1, maxBytes + 1);
     QByteArray bytes;
-    while (bytes.size() <= maxBytes) {
-        const QByteArray chunk = f.read(std::min(step, maxBytes + 1 - bytes.size()));
-        if (chunk.isEmpty()) break;  // the end, or a read error: what came so far
+    for (;;) {
+        const QByteArray chunk = f.read(ask);
         bytes += chunk;
+        if (bytes.size() > maxBytes) return std::nullopt;
+        // Empty: the end, or a read error (what came so far counts). Short: a file's end.
+        if (chunk.isEmpty() || (!device && chunk.size() < ask)) break;
+        ask = std::min(step, maxBytes + 1 - bytes.size());
     }
-    if (bytes.size() > maxBytes) return std::nullopt;
     return bytes;
 }
 
