@@ -14,6 +14,9 @@ FINNWICK_BUILD_PACKAGES=(
     fonts-dejavu-core fonts-droid-fallback shared-mime-info desktop-file-utils
     qt6-svg-dev
 )
+# Packages of the sanitizer build and the fuzz targets (Clang, its sanitizer and libFuzzer
+# runtimes, llvm-symbolizer for readable reports).
+FINNWICK_SANITIZE_PACKAGES=(clang libclang-rt-14-dev llvm)
 # Packages of the virtual desktop that the desktop tests (and ./scripts/run without a
 # display) start: X server, window manager, compositor, tray, desktop icons, input, capture.
 FINNWICK_DESKTOP_PACKAGES=(
@@ -68,5 +71,19 @@ finnwick_build() {
         cmake --build --preset default --target "$@" -- -j"$(nproc)"
     else
         cmake --build --preset default -- -j"$(nproc)"
+    fi
+}
+
+# finnwick_build_sanitize [TARGET...]: the sanitizer build (preset "sanitize", build-sanitize/):
+# everything it holds (program, unit to process tests, fuzz targets), or only the named targets.
+finnwick_build_sanitize() {
+    cd "$FINNWICK_ROOT"
+    if [ ! -f build-sanitize/CMakeCache.txt ]; then
+        cmake --preset sanitize
+    fi
+    if [ $# -gt 0 ]; then
+        cmake --build --preset sanitize --target "$@" -- -j"$(nproc)"
+    else
+        cmake --build --preset sanitize -- -j"$(nproc)"
     fi
 }

@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <QCoreApplication>
 #include <QSocketNotifier>
 
 namespace {
@@ -21,7 +22,9 @@ void OnSignal(int sig) {
 void InstallQuitSignalHandlers(std::function<void()> onQuit) {
     if (SignalPipe[0] >= 0) return;
     if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, SignalPipe) != 0) return;
-    auto* notifier = new QSocketNotifier(SignalPipe[0], QSocketNotifier::Read);
+    // Owned by the application, so that it goes with it.
+    auto* notifier =
+        new QSocketNotifier(SignalPipe[0], QSocketNotifier::Read, QCoreApplication::instance());
     QObject::connect(notifier, &QSocketNotifier::activated, [onQuit = std::move(onQuit)] {
         char c;
         [[maybe_unused]] ssize_t n = read(SignalPipe[0], &c, 1);

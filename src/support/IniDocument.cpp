@@ -1,9 +1,10 @@
 #include "support/IniDocument.h"
 
-#include <QFile>
 #include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
+
+#include "support/Paths.h"
 
 namespace {
 
@@ -35,11 +36,9 @@ int StrToIntDef(const QString& text, int defaultValue, bool* ok) {
 bool TIniDocument::LoadFromFile(const QString& path, TTextEncoding withoutBom) {
     Clear();
     FEncoding = withoutBom;
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return false;
-    const QByteArray bytes = f.read(MaxFileBytes + 1);
-    if (bytes.size() > MaxFileBytes) return false;
-    LoadFromBytes(bytes, withoutBom);
+    const std::optional<QByteArray> bytes = ReadFileAtMost(path, MaxFileBytes);
+    if (!bytes) return false;
+    LoadFromBytes(*bytes, withoutBom);
     return true;
 }
 

@@ -8,3 +8,8 @@
 // (Cancel default), 4 OK/Cancel (Cancel default). Returns 1 OK, 2 Cancel, 6 Yes, 7 No;
 // any other kind shows nothing and returns 0.
 int ShowMsgBox(const QString& text, int kind);
+
+// Answers every box in its place, with what ShowMsgBox would return (fuzzing and tests, where
+// nobody is there to click); an empty function shows the boxes again.
+using TMsgBoxAnswerer = std::function<int(const QString& text, int kind)>;
+void SetMsgBoxAnswerer(TMsgBoxAnswerer answerer);

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <algorithm>
 #include <random>
 
 QString AppDir;
@@ -56,6 +57,27 @@ bool DirectoryExists(const QString& path) {
 
 bool FileExists(const QString& path) {
     return !path.isEmpty() && QFileInfo(path).isFile();
+}
+
+std::optional<QByteArray> ReadFileAtMost(const QString& path, qint64 maxBytes) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
+    // Asking for maxBytes + 1 at once would allocate that much for every small file (every
+    // "skin.ini" of a catalogue scan took a megabyte): a file asks for its size (and one byte
+    // to see that it ended), a device for steps until it ends or passes the limit.
+    constexpr qint64 step = 64 * 1024;
+    const bool device = f.isSequential();
+    qint64 ask = std::min(device ? step : f.size() + 1, maxBytes + 1);
+    QByteArray bytes;
+    for (;;) {
+        const QByteArray chunk = f.read(ask);
+        bytes += chunk;
+        if (bytes.size() > maxBytes) return std::nullopt;
+        // Empty: the end, or a read error (what came so far counts). Short: a file's end.
+        if (chunk.isEmpty() || (!device && chunk.size() < ask)) break;
+        ask = std::min(step, maxBytes + 1 - bytes.size());
+    }
+    return bytes;
 }
 
 bool IsSymbolicLink(const QString& path) {

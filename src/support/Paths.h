@@ -2,9 +2,11 @@
 // Every folder value ends with PathDelim.
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 #include "platform/Platform.h"
 
@@ -20,6 +22,9 @@ QString IncludeTrailingPathDelimiter(const QString& path);
 QString ExcludeTrailingPathDelimiter(const QString& path);
 bool DirectoryExists(const QString& path);
 bool FileExists(const QString& path);
+// The whole content of a file of at most `maxBytes`; nothing when it cannot be opened or holds
+// more. The buffer grows with what the file delivers, so a small file costs a small buffer.
+std::optional<QByteArray> ReadFileAtMost(const QString& path, qint64 maxBytes);
 // True when `path` itself (a trailing separator ignored) is a symbolic link.
 bool IsSymbolicLink(const QString& path);
 // Removes an installed folder: a symbolic link only as the link, never what it points at;

@@ -1,10 +1,11 @@
 #include "themes/ThemeDocument.h"
 
 #include <QDateTime>
-#include <QFile>
 #include <QSaveFile>
 #include <QStringDecoder>
 #include <cmath>
+
+#include "support/Paths.h"
 
 namespace {
 
@@ -93,11 +94,9 @@ QString DecodeDocumentText(const QByteArray& bytes) {
 }
 
 std::optional<TJsonDocument> ReadJsonDocument(const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
-    const QByteArray bytes = f.read(MaxDocumentBytes + 1);
-    if (bytes.size() > MaxDocumentBytes) return std::nullopt;
-    return ParseJsonDocument(DecodeDocumentText(bytes).toStdString());
+    const std::optional<QByteArray> bytes = ReadFileAtMost(path, MaxDocumentBytes);
+    if (!bytes) return std::nullopt;
+    return ParseJsonDocument(DecodeDocumentText(*bytes).toStdString());
 }
 
 std::optional<TJsonDocument> ParseJsonDocument(const std::string& text) {

@@ -204,3 +204,19 @@ TEST(Paths, RandomBoolIsTrueAboveFifty) {
         ASSERT_LT(v, 7);
     }
 }
+
+TEST(Paths, ReadFileAtMostTakesWholeFilesUpToTheLimit) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("f"));
+    constexpr qint64 limit = 200 * 1024;  // more than one read step
+    WriteFile(path, QByteArray(limit, 'x'));
+    const std::optional<QByteArray> whole = ReadFileAtMost(path, limit);
+    ASSERT_TRUE(whole);
+    EXPECT_EQ(whole->size(), limit);
+    EXPECT_FALSE(ReadFileAtMost(path, limit - 1));
+    WriteFile(path, QByteArray());
+    EXPECT_EQ(ReadFileAtMost(path, limit), QByteArray());
+    EXPECT_FALSE(ReadFileAtMost(dir.filePath(QStringLiteral("missing")), limit));
+    // A device without end stops at the limit.
+    EXPECT_FALSE(ReadFileAtMost(QStringLiteral("/dev/zero"), limit));
+}
