@@ -295,7 +295,8 @@ case_no_compositor() {
 }
 
 # The shared buffer the aquarium paints through gives back the memory of rows that only an
-# exposure needed, and those rows still work afterwards.
+# exposure needed, and those rows still work afterwards; frames of varying size do not make it
+# give rows back and fault them in again.
 case_pixels_giveback() {
     FW_DESKTOP_MGR=none harness_start 1280x800x24 none || return 1
     "$FW_PROBE" pixels > "$H_DIR/pixels.out" 2>&1 &
@@ -305,9 +306,10 @@ case_pixels_giveback() {
     eval "$(sed -n 's/^PIXELS //p' "$H_DIR/pixels.out")"
     check "the full half was resident" '[ "$before" -ge 2400 ]'
     check "its rows beyond the frames' given back" '[ "$after" -le $((before - 1500)) ]'
+    check "frames of 300 and 100 rows by turns keep 300 rows" '[ "$steady" -ge 300 ]'
     shot
     check "rows given back paint again" 'near "$(pixel 500 150)" 255,255,0'
-    check "rows below them untouched since" 'near "$(pixel 500 250)" 0,0,255'
+    check "rows below them untouched since" 'near "$(pixel 500 400)" 0,0,255'
 }
 
 if ! declare -F "case_$1" > /dev/null; then

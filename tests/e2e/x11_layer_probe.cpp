@@ -344,16 +344,28 @@ int RunPixels() {
     };
     pass(0, half, 0xff0000ff);  // an exposure: the whole half
     pass(1, 100, 0xffff0000);
-    pass(0, 100, 0xff00ff00);  // frames from now on
-    pass(1, 100, 0xffff0000);
     const long before = SharedMemoryResidentKib();
-    pass(0, 100, 0xff00ff00);  // the claim gives the rows beyond 100 back
+    // frames from now on: the rows beyond theirs are given back once the frames have shown
+    // for a while that they need no more (the first while still saw the exposure)
+    for (int i = 0; i < 2 * WindowPixels::kQuietPasses; ++i) {
+        pass(0, 100, 0xff00ff00);
+        pass(1, 100, 0xffff0000);
+    }
     const long after = SharedMemoryResidentKib();
     pass(1, 100, 0xffff0000);
     pass(0, 200, 0xffffff00);  // memory given back is still usable
+    // frames that need 300 rows and 100 by turns keep their 300 rows resident
+    for (int i = 0; i < 2 * WindowPixels::kQuietPasses; ++i) {
+        pass(1, 100, 0xffff0000);
+        pass(0, i % 2 ? 100 : 300, 0xffffff00);
+    }
+    pass(1, 100, 0xffff0000);
+    pixels.Claim(0);
+    const int steady = pixels.TouchedRows(0);
+    pass(0, 200, 0xffffff00);
     pixels.Claim(1);
     pixels.Claim(0);
-    Say(QStringLiteral("PIXELS before=%1 after=%2").arg(before).arg(after));
+    Say(QStringLiteral("PIXELS before=%1 after=%2 steady=%3").arg(before).arg(after).arg(steady));
     std::this_thread::sleep_for(std::chrono::seconds(20));
     return 0;
 }

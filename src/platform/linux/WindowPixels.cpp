@@ -94,11 +94,17 @@ void WindowPixels::Claim(int half) {
     std::free(xcb_get_input_focus_reply(c_, cookie, nullptr));
     DropQueuedEvents(c_);
     // The server has read the half: rows that only a large pass (an exposure) needed give
-    // their memory back. Some slack keeps a frame that needs a few more rows than the last
-    // from faulting pages in and out.
-    constexpr int kSlackRows = 128;
-    if (touched_[half & 1] > lastUsed_[half & 1] + kSlackRows)
-        GiveBackRowsBeyond(half & 1, lastUsed_[half & 1]);
+    // their memory back, judged over many passes. Frames of fish need from one pass to the
+    // next a varying number of rows (a third to three quarters of a half); giving back
+    // whatever the last pass left unused made every frame fault those pages in again, in
+    // this program and in the server, for more CPU than the memory was worth.
+    half &= 1;
+    if (++passes_[half] < kQuietPasses) return;
+    constexpr int kSlackRows = 16;
+    const int keep = peak_[half] + kSlackRows;
+    if (touched_[half] > keep) GiveBackRowsBeyond(half, keep);
+    passes_[half] = 0;
+    peak_[half] = 0;
 }
 
 void WindowPixels::GiveBackRowsBeyond(int half, int rows) {
@@ -128,7 +134,7 @@ void WindowPixels::Release(int half) {
     // An unanswered marker of this half (it was released twice) is answered first.
     Claim(half);
     half &= 1;
-    lastUsed_[half] = used_[half];
+    peak_[half] = std::max(peak_[half], used_[half]);
     touched_[half] = std::max(touched_[half], used_[half]);
     used_[half] = 0;
     marker_[half] = xcb_get_input_focus(c_).sequence;

@@ -36,6 +36,9 @@ public:
     void Put(int x, int y, int w, int h, int toX, int toY);
     // Sends the half's puts and the marker that Claim() waits for.
     void Release(int half);
+    // Rows beyond those the half's passes needed are given back once in this many passes of
+    // the half (four seconds of frames at 25 a second).
+    static constexpr int kQuietPasses = 50;
     // Rows of a half touched by its passes so far (tests).
     int TouchedRows(int half) const { return touched_[half & 1]; }
 
@@ -48,9 +51,11 @@ private:
     int width_ = 0, rows_ = 0;
     std::uint32_t* memory_ = nullptr;
     unsigned int marker_[2] = {0, 0};  // the marker request's sequence; 0: none out
-    // Rows from the top of each half: put in the pass under way, put in the half's last pass,
-    // and holding memory (a full-window exposure touches every row; a frame of fish, a third).
-    int used_[2] = {0, 0}, lastUsed_[2] = {0, 0}, touched_[2] = {0, 0};
+    // Rows from the top of each half: put in the pass under way, the most put by one pass
+    // since the half last gave memory back, and holding memory (a full-window exposure
+    // touches every row; a frame of fish, a third to three quarters).
+    int used_[2] = {0, 0}, peak_[2] = {0, 0}, touched_[2] = {0, 0};
+    int passes_[2] = {0, 0};  // claims of the half since it last gave memory back
 
     void GiveBackRowsBeyond(int half, int rows);
 };
