@@ -98,6 +98,12 @@ fish_below_icons() { sed -i "s/\"y\": $FISH_Y,/\"y\": 260,/" "$THEME"; }
 selected_is() { [ "$("$FW_PROBE" selected)" = "$1" ]; }
 below_normal() { ordered class=Pcmanfm "client=$HOST_WIN " "client=$NORMAL_WIN "; }
 desktop_active() { "$FW_PROBE" active | grep -q class=Pcmanfm; }
+new_clients() {  # new_clients BEFORE : the clients in the stack now that are not in BEFORE
+    local w
+    for w in $("$FW_PROBE" stack | sed -n 's/.* client=\(0x[0-9a-f]*\) .*/\1/p'); do
+        grep -qx "$w" <<< "$1" || echo "$w"
+    done
+}
 desktop_icons() {  # one file on the desktop; ICON_X ICON_Y ICON_GEOM: where its icon is
     harness_add_icon alpha.txt
 }
@@ -386,15 +392,16 @@ case_dblclick() {
     xdotool mousemove $ICON_X $ICON_Y click --repeat 2 --delay 80 1
     sleep 1
     check "double click on a selected icon does not hide" 'mapped'
-    # the double click opened the file in an application: close its window once it is up
-    sleep 1.5
+    # the double click opens the file in an application: close its window once it is up (a
+    # loaded machine may take seconds), and go on once it is gone and the desktop is active
+    local opened=""
+    until_true 10 'opened=$(new_clients "$before"); [ -n "$opened" ]'
     local w
-    for w in $("$FW_PROBE" stack | sed -n 's/.* client=\(0x[0-9a-f]*\) .*/\1/p'); do
-        grep -qx "$w" <<< "$before" || wmctrl -ic "$w"
-    done
-    sleep 0.5
+    for w in $opened; do wmctrl -ic "$w"; done
+    until_true 10 '[ -z "$(new_clients "$before")" ]'
     xdotool mousemove $EMPTY click 1  # clears the selection
     until_true 10 "selected_is 0"
+    until_true 10 desktop_active
     sleep 0.5
     xdotool mousemove $EMPTY click --repeat 2 --delay 80 1
     check "desktop double click hides once more" 'until_true 10 unmapped'

@@ -11,6 +11,11 @@ namespace {
 // Time for the window manager to activate the clicked window and for the desktop manager to
 // change its selection before the press is judged (a 50 ms look, as a polling check would).
 constexpr int kSettleMs = 60;
+// A busy machine's window manager or desktop manager may take longer: a press that does not
+// count yet is looked at again every kRetryMs until kSettleMaxMs after it (events behind it
+// keep waiting; their server times keep the double-click window exact).
+constexpr int kRetryMs = 40;
+constexpr int kSettleMaxMs = 360;
 constexpr int kLeftButton = 1;
 }  // namespace
 
@@ -62,6 +67,7 @@ void DesktopDoubleClickWatcher::OnRawButton(bool pressed, int button, std::uint3
             event.judged = false;
             event.desktopClient = desktop ? desktop : RootWindow();
             event.arrivalMs = monotonic_.elapsed();
+            event.settleMs = kSettleMs;
         }
     }
     queue_.push_back(event);
@@ -73,7 +79,7 @@ void DesktopDoubleClickWatcher::ScheduleJudging() {
     if (judge_.isActive()) return;
     for (const ButtonEvent& event : queue_) {
         if (event.judged) continue;
-        const qint64 due = event.arrivalMs + kSettleMs - monotonic_.elapsed();
+        const qint64 due = event.arrivalMs + event.settleMs - monotonic_.elapsed();
         judge_.start(static_cast<int>(std::max<qint64>(0, due)));
         return;
     }
@@ -87,6 +93,10 @@ void DesktopDoubleClickWatcher::JudgeOldestPress() {
                                        ? (active == 0 || active == RootWindow())
                                        : active == event.desktopClient;
         event.counted = desktopActive && NothingUnder(event);
+        if (!event.counted && event.settleMs + kRetryMs <= kSettleMaxMs) {
+            event.settleMs += kRetryMs;
+            break;
+        }
         event.judged = true;
         emit pressJudged(event.counted);
         break;

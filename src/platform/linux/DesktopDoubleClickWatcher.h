@@ -53,7 +53,8 @@ private:
         bool judged = false;
         bool counted = false;
         std::uint32_t desktopClient = 0;  // for a press over the desktop, judged later
-        qint64 arrivalMs = 0;             // on our monotonic clock, to wait kSettleMs from
+        qint64 arrivalMs = 0;             // on our monotonic clock, to wait settleMs from
+        int settleMs = 0;                 // grows while the press does not count yet
         QPoint where;                     // the pointer at the press, root coordinates
     };
     // Neither an icon nor a selection under the press.
