@@ -11,9 +11,9 @@ namespace {
 // Time for the window manager to activate the clicked window and for the desktop manager to
 // change its selection before the press is judged (a 50 ms look, as a polling check would).
 constexpr int kSettleMs = 60;
-// A busy machine's window manager or desktop manager may take longer: a press that does not
-// count yet is looked at again every kRetryMs until kSettleMaxMs after it (events behind it
-// keep waiting; their server times keep the double-click window exact).
+// A busy machine's window manager may take longer: while the desktop is not active yet, the
+// press is looked at again every kRetryMs until kSettleMaxMs after it (events behind it keep
+// waiting; their server times keep the double-click window exact).
 constexpr int kRetryMs = 40;
 constexpr int kSettleMaxMs = 360;
 constexpr int kLeftButton = 1;
@@ -92,11 +92,13 @@ void DesktopDoubleClickWatcher::JudgeOldestPress() {
         const bool desktopActive = event.desktopClient == RootWindow()
                                        ? (active == 0 || active == RootWindow())
                                        : active == event.desktopClient;
-        event.counted = desktopActive && NothingUnder(event);
-        if (!event.counted && event.settleMs + kRetryMs <= kSettleMaxMs) {
+        if (!desktopActive && event.settleMs + kRetryMs <= kSettleMaxMs) {
             event.settleMs += kRetryMs;
             break;
         }
+        // What lies under the press is looked at once: a desktop manager redrawing an icon it
+        // opens may for a moment show the bare wallpaper there.
+        event.counted = desktopActive && NothingUnder(event);
         event.judged = true;
         emit pressJudged(event.counted);
         break;

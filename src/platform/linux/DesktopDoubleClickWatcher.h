@@ -54,7 +54,7 @@ private:
         bool counted = false;
         std::uint32_t desktopClient = 0;  // for a press over the desktop, judged later
         qint64 arrivalMs = 0;             // on our monotonic clock, to wait settleMs from
-        int settleMs = 0;                 // grows while the press does not count yet
+        int settleMs = 0;                 // grows while the desktop is not active yet
         QPoint where;                     // the pointer at the press, root coordinates
     };
     // Neither an icon nor a selection under the press.
