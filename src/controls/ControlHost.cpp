@@ -200,7 +200,7 @@ void TControlHost::PaintControl(QPainter& painter, TVisualControl* control,
                                 const QRect& dirty) {
     if (!control->FVisible) return;
     const QTransform transform = control->LocalTransform() * parentTransform;
-    if (dirty.intersects(transform.mapRect(control->LocalRect()).toAlignedRect())) {
+    if (dirty.intersects(transform.mapRect(control->PaintedRect()).toAlignedRect())) {
         painter.setTransform(transform * base);
         painter.setOpacity(1);
         control->Paint(painter);

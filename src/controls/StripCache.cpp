@@ -29,9 +29,43 @@ struct FlippedEntry {
     QImage image;
 };
 
+struct BoxesEntry {
+    qint64 sourceKey = 0;  // a picture's key is never given to another in one run
+    int frameCount = 0;
+    bool vertical = false;
+    std::shared_ptr<const std::vector<QRect>> boxes;
+};
+
 bool gEnabled = true;
 std::vector<DecodedEntry> gDecoded;
 std::vector<FlippedEntry> gFlipped;
+std::vector<BoxesEntry> gBoxes;  // the latest kMaxBoxesEntries strips
+constexpr std::size_t kMaxBoxesEntries = 64;
+
+std::vector<QRect> MeasureFrameBoxes(const QImage& strip, int frameCount, bool vertical) {
+    const int fw = vertical ? strip.width() : strip.width() / frameCount;
+    const int fh = vertical ? strip.height() / frameCount : strip.height();
+    if (fw <= 0 || fh <= 0 || strip.depth() != 32) return {};  // frames thinner than a pixel
+    std::vector<QRect> boxes(static_cast<std::size_t>(frameCount));
+    for (int y = 0; y < fh * (vertical ? frameCount : 1); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(strip.constScanLine(y));
+        const int frameY = vertical ? y / fh : 0;
+        for (int x = 0; x < fw * (vertical ? 1 : frameCount); ++x) {
+            if (qAlpha(row[x]) == 0) continue;
+            // The run of drawn pixels up to the frame's end or the next transparent one.
+            const int frame = vertical ? frameY : x / fw;
+            const int frameEnd = vertical ? fw : (frame + 1) * fw;
+            int last = x;
+            while (last + 1 < frameEnd && qAlpha(row[last + 1]) != 0) ++last;
+            const int left = vertical ? 0 : frame * fw;
+            const QRect run(x - left, y - (vertical ? frameY * fh : 0), last - x + 1, 1);
+            QRect& box = boxes[std::size_t(frame)];
+            box = box.isEmpty() ? run : box | run;
+            x = last;
+        }
+    }
+    return boxes;
+}
 
 QImage Decode(const QString& path) {
     QImageReader reader(path);
@@ -170,6 +204,21 @@ QImage Flipped(const QImage& strip, int frameCount) {
     return image;
 }
 
+std::shared_ptr<const std::vector<QRect>> FrameBoxes(const QImage& strip, int frameCount,
+                                                     bool vertical) {
+    frameCount = std::max(1, frameCount);
+    const qint64 key = strip.cacheKey();
+    for (const BoxesEntry& e : gBoxes)
+        if (e.sourceKey == key && e.frameCount == frameCount && e.vertical == vertical)
+            return e.boxes;
+    auto boxes =
+        std::make_shared<const std::vector<QRect>>(MeasureFrameBoxes(strip, frameCount, vertical));
+    if (!gEnabled) return boxes;
+    if (gBoxes.size() >= kMaxBoxesEntries) gBoxes.erase(gBoxes.begin());
+    gBoxes.push_back({key, frameCount, vertical, boxes});
+    return boxes;
+}
+
 void Trim() {
     DropUnused();
 }
@@ -178,6 +227,7 @@ void Clear() {
     FinishPreload();
     gDecoded.clear();
     gFlipped.clear();
+    gBoxes.clear();
 }
 
 void SetEnabled(bool enabled) {

@@ -8,9 +8,13 @@
 #pragma once
 
 #include <QImage>
+#include <QRect>
 #include <QSize>
 #include <QString>
 #include <QStringList>
+
+#include <memory>
+#include <vector>
 
 namespace StripCache {
 
@@ -41,6 +45,11 @@ void StartPreload(const QStringList& paths);
 void FinishPreload();
 // `strip` with each of `frameCount` side-by-side frames mirrored in place.
 QImage Flipped(const QImage& strip, int frameCount);
+// The box of each frame's drawn pixels (alpha above zero), in the frame's own coordinates,
+// for `frameCount` frames side by side (or stacked when `vertical`); an empty box for a frame
+// with nothing drawn. Fish of one kind share the result; it is made once per strip.
+std::shared_ptr<const std::vector<QRect>> FrameBoxes(const QImage& strip, int frameCount,
+                                                     bool vertical);
 // Drops the entries that no picture uses any more.
 void Trim();
 void Clear();

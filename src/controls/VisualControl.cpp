@@ -107,7 +107,10 @@ bool TVisualControl::IsVisibleInTree() const {
 void TVisualControl::AccumulateBounds(const QTransform& parentTransform, QRectF& bounds) const {
     if (!FVisible) return;
     const QTransform t = LocalTransform() * parentTransform;
-    if (FWidth > 0 && FHeight > 0) bounds |= t.mapRect(LocalRect());
+    if (FWidth > 0 && FHeight > 0) {
+        const QRectF painted = PaintedRect();
+        if (!painted.isEmpty()) bounds |= t.mapRect(painted);
+    }
     for (const TVisualControl* child : FChildren) child->AccumulateBounds(t, bounds);
 }
 
@@ -234,7 +237,7 @@ void TVisualControl::Repaint() {
     if (!FVisible) return;
     if (TControlHost* host = Host()) {
         if (!IsVisibleInTree()) return;
-        host->InvalidateRect(AbsoluteRect());
+        host->InvalidateRect(AbsoluteTransform().mapRect(PaintedRect()));
     }
 }
 

@@ -94,8 +94,11 @@ public:
     // Draws the control in local coordinates; the painter already carries the absolute
     // transform. Controls apply AbsoluteOpacity() themselves.
     virtual void Paint(QPainter& painter);
-    // Asks the host to repaint the control's rectangle.
+    // Asks the host to repaint what the control paints.
     void Repaint();
+    // The part of LocalRect() the control paints on; the host repaints and gives clicks only
+    // there. A picture with transparent borders (a fish's frame) paints less than its rectangle.
+    virtual QRectF PaintedRect() const { return LocalRect(); }
 
     // ---- layout ----------------------------------------------------------------------------
     // Lays out the children (Client-aligned ones fill the control) unless a layout or an

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "controls/ControlHost.h"
 #include "controls/StripCache.h"
 
 namespace {
@@ -69,7 +70,7 @@ void TXAnimateImage::SetSrc(const QString& value) {
         ReloadFrames();
         SetFrameIndex(0);
         RealignIfAutosize();
-        Repaint();
+        RepaintFrame();
     } catch (...) {
     }
 }
@@ -81,7 +82,7 @@ void TXAnimateImage::SetStyle(TvxAniImageStyle value) {
         ReloadFrames();
         SetFrameIndex(0);
         RealignIfAutosize();
-        Repaint();
+        RepaintFrame();
     } catch (...) {
     }
 }
@@ -94,14 +95,14 @@ void TXAnimateImage::SetFrameCount(int value) {
         Realign();
         AdjustSize();
     }
-    Repaint();
+    RepaintFrame();
 }
 
 void TXAnimateImage::SetFrameIndex(int value) {
     if (value == FFrameIndex) return;
     FFrameIndex = std::clamp(value, 0, FFrameCount - 1);
     RealignIfAutosize();
-    Repaint();
+    RepaintFrame();
 }
 
 void TXAnimateImage::SetDirection(TvxDirection value) {
@@ -109,7 +110,7 @@ void TXAnimateImage::SetDirection(TvxDirection value) {
     FDirection = Fstyle == xpsFilesList ? xdHorz : value;
     FitFrameCountToStrip();
     RealignIfAutosize();
-    Repaint();
+    RepaintFrame();
 }
 
 void TXAnimateImage::SetInterval(int value) {
@@ -131,13 +132,13 @@ void TXAnimateImage::SetBitmap(const QImage& value) {
     FBitmap.Assign(value);
     SetFrameIndex(0);
     RealignIfAutosize();
-    Repaint();
+    RepaintFrame();
 }
 
 void TXAnimateImage::SetMirrored(bool value) {
     if (value == FMirrored) return;
     FMirrored = value;
-    Repaint();
+    RepaintFrame();
 }
 
 void TXAnimateImage::SetPlay(bool value) {
@@ -167,12 +168,48 @@ void TXAnimateImage::FitFrameCountToStrip() {
     FFrameCount =
         standIn ? FRequestedFrameCount : std::min(FRequestedFrameCount, std::max(1, extent));
     FFrameIndex = std::clamp(FFrameIndex, 0, FFrameCount - 1);
+    if (FBitmap.IsEmpty() || FFrameCount > extent)  // a stand-in's frames draw nothing
+        FFrameBoxes.reset();
+    else
+        FFrameBoxes = StripCache::FrameBoxes(FBitmap.Image(), FFrameCount, FDirection == xdVert);
+}
+
+QRectF TXAnimateImage::PaintedRect() const {
+    // A picture of the image's own under the frames fills the rectangle.
+    if (hasBitmap(&TXSimpleImage::Bitmap()) || Prescaled()) return LocalRect();
+    // No strip (or a stand-in thinner than its frames) draws nothing.
+    if (!FFrameBoxes || FFrameBoxes->empty() || Width() <= 0 || Height() <= 0) return QRectF();
+    const int fw = FDirection == xdHorz ? FBitmap.Width() / FFrameCount : FBitmap.Width();
+    const int fh = FDirection == xdHorz ? FBitmap.Height() : FBitmap.Height() / FFrameCount;
+    if (fw <= 0 || fh <= 0) return QRectF();
+    const std::size_t index = std::min<std::size_t>(FFrameIndex, FFrameBoxes->size() - 1);
+    // A pixel more on each side, for where the scaled frame's pixels fall between two.
+    const QRect box = (*FFrameBoxes)[index].adjusted(-1, -1, 1, 1) & QRect(0, 0, fw, fh);
+    if (box.isEmpty()) return QRectF();
+    const qreal sx = Width() / fw, sy = Height() / fh;
+    const qreal left = FMirrored ? fw - box.right() - 1 : box.left();
+    return QRectF(left * sx, box.top() * sy, box.width() * sx, box.height() * sy);
+}
+
+void TXAnimateImage::Resize() {
+    TXSimpleImage::Resize();
+    FRepaintedRect = PaintedRect();
+}
+
+void TXAnimateImage::RepaintFrame() {
+    const QRectF before = FRepaintedRect;
+    FRepaintedRect = PaintedRect();
+    if (!Visible()) return;
+    if (TControlHost* host = Host()) {
+        if (!IsVisibleInTree()) return;
+        host->InvalidateRect(AbsoluteTransform().mapRect(before | FRepaintedRect));
+    }
 }
 
 void TXAnimateImage::StripChanged() {
     FitFrameCountToStrip();
     if (OnBitmapChanged) OnBitmapChanged(this);
-    if (!IsDestroying()) Repaint();
+    if (!IsDestroying()) RepaintFrame();
 }
 
 void TXAnimateImage::FrameTick() {
@@ -205,7 +242,7 @@ void TXAnimateImage::NextFrame() {
     } else {
         FFrameIndex = index;
     }
-    Repaint();
+    RepaintFrame();
     if (!Play()) {
         if (OnFinish) OnFinish(this);
         if (!self) return;

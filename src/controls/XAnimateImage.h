@@ -6,6 +6,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+#include <vector>
+
 #include "controls/XSimpleImage.h"
 #include "controls/XTimer.h"
 
@@ -75,6 +78,9 @@ public:
     virtual void NextFrame();
 
     void Paint(QPainter& painter) override;
+    // The shown frame's drawn pixels (mirrored with the frame): fish pictures have transparent
+    // borders, and what lies there needs no repaint when the fish moves, nor takes its clicks.
+    QRectF PaintedRect() const override;
     void AdjustSize() override;
 
     TNotifyEvent OnFrameChanged;   // a frame step is about to happen
@@ -87,6 +93,11 @@ protected:
     void FrameTick();
     void RealignIfAutosize();
     void StripChanged();
+    // Repaints the frame's drawn pixels as they were last repainted and as they are now: a
+    // change of frame, strip or mirroring moves them within the control.
+    void RepaintFrame();
+    // The drawn pixels move with the size too (the size change repainted both places).
+    void Resize() override;
     // FFrameCount := FRequestedFrameCount within the strip; FFrameIndex within the frames.
     void FitFrameCountToStrip();
 
@@ -94,6 +105,8 @@ protected:
 
 private:
     bool FMirrored = false;
+    std::shared_ptr<const std::vector<QRect>> FFrameBoxes;  // per frame, see StripCache
+    QRectF FRepaintedRect;  // PaintedRect() at the last RepaintFrame()
     QString FSrc;
     TvxDirection FDirection = xdHorz;
     TXTimer FTimer;

@@ -12,4 +12,6 @@ public:
     TXLayout() : TXControl(nullptr) {}
 
     void Paint(QPainter& painter) override;
+    // Nothing of its own: what is repainted and clickable is what its pictures paint.
+    QRectF PaintedRect() const override { return QRectF(); }
 };

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QPainter>
 
+#include <functional>
 #include <limits>
 #include <memory>
 #include <stdexcept>
@@ -368,6 +369,103 @@ TEST_F(AnimateImageTest, PaintCutsTheCurrentFrameOutOfTheStrip) {
     EXPECT_EQ(out.pixelColor(2, 1), FrameColor(2));
     EXPECT_EQ(out.pixelColor(19, 9), FrameColor(2));
     EXPECT_EQ(out.pixelColor(20, 5).alpha(), 0);
+}
+
+// ---- what a frame repaints ---------------------------------------------------------------
+
+// A strip whose frames draw a small block at a different place each (the rest transparent), as
+// fish pictures leave room around the fish for its tail and fins.
+QImage StripOfBlocks(int frames, int w, int h) {
+    QImage strip(frames * w, h, QImage::Format_ARGB32_Premultiplied);
+    strip.fill(Qt::transparent);
+    QPainter painter(&strip);
+    for (int i = 0; i < frames; ++i) {
+        painter.fillRect(i * w + 2 + 3 * i, 1 + i, 4, 3, FrameColor(i));
+        painter.fillRect(i * w + 2 + 3 * i, 1 + i, 1, 3, Qt::black);  // shows mirroring
+    }
+    return strip;
+}
+
+// Keeps a picture of the window the way the window is kept: only the rectangles asked for are
+// painted again.
+class RepaintedPicture : public TControlHost {
+public:
+    RepaintedPicture() {
+        resize(120, 80);
+        show();
+        picture = QImage(size(), QImage::Format_ARGB32_Premultiplied);
+        picture.fill(Qt::transparent);
+    }
+    void InvalidateRect(const QRectF& rect) override {
+        if (rect.isEmpty()) return;
+        asked.push_back(rect.toAlignedRect());
+        QPainter painter(&picture);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.fillRect(rect.toAlignedRect(), Qt::transparent);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        PaintInto(painter, rect.toAlignedRect());
+    }
+    QImage Fresh() {
+        QImage fresh(size(), QImage::Format_ARGB32_Premultiplied);
+        fresh.fill(Qt::transparent);
+        QPainter painter(&fresh);
+        PaintInto(painter, fresh.rect());
+        return fresh;
+    }
+    QImage picture;
+    std::vector<QRect> asked;
+};
+
+// What carries a fish's pictures: it paints nothing of its own.
+class Carrier : public TXControl {
+public:
+    QRectF PaintedRect() const override { return QRectF(); }
+};
+
+TEST_F(AnimateImageTest, FrameStepsTurnsMovesAndZoomRepaintWhatChangedAndLeaveNoTrail) {
+    RepaintedPicture host;
+    auto* root = new Carrier;
+    root->SetBounds(10, 10, 20, 12);
+    host.AddControl(root);
+    auto* image = new TXMoveAnimateImage;
+    image->SetParent(root);
+    image->SetFrameCount(4);
+    image->SetSrc(Save("blocks.png", StripOfBlocks(4, 20, 12)));
+    image->SetBounds(0, 0, 20, 12);
+    const std::vector<std::function<void()>> changes = {
+        [&] { image->UpdateFrames(); },      [&] { image->BeginMoveToLeft(); },
+        [&] { image->UpdateFrames(); },      [&] { root->SetPosition(13.5f, 11); },
+        [&] { image->SetFrameIndex(0); },    [&] { root->SetScale(1.5f, 1.5f); },
+        [&] { image->UpdateFrames(); },      [&] { image->BeginMoveToRight(); },
+        [&] { root->SetScale(0.5f, 0.5f); }, [&] { image->SetFrameIndex(3); },
+        [&] { image->SetVisible(false); },   [&] { image->SetFrameIndex(1); },
+        [&] { image->SetVisible(true); },    [&] { image->SetBitmap(QImage()); },
+    };
+    for (std::size_t i = 0; i < changes.size(); ++i) {
+        host.asked.clear();
+        changes[i]();
+        ASSERT_EQ(host.picture, host.Fresh()) << "change " << i;
+        // nothing beyond the frame's drawn pixels (and a pixel around them) is asked for
+        for (const QRect& r : host.asked) EXPECT_LE(r.width() * r.height(), 160) << "change " << i;
+    }
+}
+
+// The host's clickable area is the frame's drawn pixels, not its whole rectangle.
+TEST_F(AnimateImageTest, ClickableAreaIsTheShownFramesDrawnPixels) {
+    TControlHost host;
+    host.resize(120, 80);
+    std::vector<QRect> rects;
+    host.OnInputRectsChanged = [&](const std::vector<QRect>& r) { rects = r; };
+    auto* image = new TXMoveAnimateImage;
+    host.AddControl(image);
+    image->SetBitmap(StripOfBlocks(4, 20, 12));
+    image->SetFrameCount(4);
+    image->SetBounds(10, 10, 40, 24);  // twice the frame's size
+    image->SetFrameIndex(1);
+    EXPECT_EQ(host.InputRects(), (std::vector<QRect>{QRect(10 + 2 * 4, 10 + 2 * 1, 2 * 6, 2 * 5)}));
+    image->BeginMoveToLeft();  // mirrored: from x = 20 - 9 - 1 = 10 in the frame
+    EXPECT_EQ(host.InputRects(),
+              (std::vector<QRect>{QRect(10 + 2 * 10, 10 + 2 * 1, 2 * 6, 2 * 5)}));
 }
 
 // ---- turning ------------------------------------------------------------------------------

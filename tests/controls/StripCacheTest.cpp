@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QRect>
 
 #include <limits>
 
@@ -84,6 +85,30 @@ TEST(StripBudget, IsThirtyTwoMebibytesOfPixels) {
     EXPECT_FALSE(StripCache::FitsBudget(QSize(65536, 65536)));
     EXPECT_FALSE(StripCache::FitsBudget(QSize(1, std::numeric_limits<int>::max())));
     EXPECT_TRUE(StripCache::FitsBudget(QSize(0, 0)));
+}
+
+// Each frame's box of drawn pixels, for strips lying either way, with an empty frame and a
+// partly transparent pixel; a count beyond the strip's pixels measures nothing.
+TEST(StripFrameBoxes, BoundTheDrawnPixelsOfEachFrame) {
+    const auto strip = [](bool vertical) {
+        QImage image(vertical ? 10 : 30, vertical ? 30 : 10, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        const auto put = [&](int frame, int x, int y, QColor c) {
+            image.setPixelColor(vertical ? x : frame * 10 + x, vertical ? frame * 10 + y : y, c);
+        };
+        put(0, 2, 3, Qt::red);
+        put(0, 7, 5, QColor(0, 0, 0, 1));  // barely drawn still counts
+        put(2, 9, 9, Qt::blue);            // frame 1 stays empty
+        return image;
+    };
+    for (const bool vertical : {false, true}) {
+        const auto boxes = StripCache::FrameBoxes(strip(vertical), 3, vertical);
+        ASSERT_EQ(boxes->size(), 3u) << vertical;
+        EXPECT_EQ((*boxes)[0], QRect(2, 3, 6, 3)) << vertical;
+        EXPECT_TRUE((*boxes)[1].isEmpty()) << vertical;
+        EXPECT_EQ((*boxes)[2], QRect(9, 9, 1, 1)) << vertical;
+        EXPECT_TRUE(StripCache::FrameBoxes(strip(vertical), 31, vertical)->empty()) << vertical;
+    }
 }
 
 }  // namespace
