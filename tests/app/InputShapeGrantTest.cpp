@@ -44,6 +44,23 @@ TEST(InputShapeGrant, AnyFishLeavingRegrantsAllAndAddedOrRemovedFishCount) {
     EXPECT_FALSE(grant.Update({}, kWindow));
 }
 
+// A frame that draws nothing (an empty rectangle) changes nothing: the fish keeps its grant,
+// and a new fish in that state is granted nothing yet.
+TEST(InputShapeGrant, AFishDrawingNothingForAMomentKeepsItsGrant) {
+    TInputShapeGrant grant;
+    const QRect a(200, 100, 120, 60);
+    grant.Update({a}, kWindow);
+    const QRegion granted = grant.Region();
+    EXPECT_FALSE(grant.Update({QRect()}, kWindow));
+    EXPECT_EQ(grant.Region(), granted);
+    const QRect b(600, 300, 80, 40);
+    ASSERT_TRUE(grant.Update({QRect(), b}, kWindow));
+    EXPECT_EQ(grant.Region(), granted + QRegion(b.adjusted(-kX, -kY, kX, kY)));
+    TInputShapeGrant fresh;
+    fresh.Update({QRect()}, kWindow);
+    EXPECT_TRUE(fresh.Region().isEmpty());
+}
+
 // X11 shapes are 16-bit rectangles: a fish placed far off the window must not come back as a
 // rectangle that wraps round onto the screen and takes the desktop's clicks there.
 TEST(InputShapeGrant, TheRegionNeverLeavesTheWindow) {
