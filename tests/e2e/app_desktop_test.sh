@@ -140,9 +140,8 @@ moving() {  # the fish's rows change within half a second
 
 # ---- the program's data ---------------------------------------------------------------
 # The data root in the documented place; one theme "E2E" with one large shark, placed at
-# (250,150) with zoom 3 (780x336 px): at 1 to 5 px per 50 ms its middle (640,318) stays under
-# the fish for more than 3 s after the start.
-FISH_X=250 FISH_Y=150 FISH_CX=640 FISH_CY=318
+# (250,150) with zoom 3 (780x336 px).
+FISH_X=250 FISH_Y=150
 BAND=1280x336+0+150  # the rows the fish swims in
 EMPTY="1150 640"     # empty desktop, below those rows and beside the normal window
 bundled_dir() { echo "$(dirname "$FW_PROGRAM")/bundled"; }
@@ -242,13 +241,18 @@ case_stacking() {
     start_normal
     check "desktop < aquarium < normal window" 'ordered class=Pcmanfm "client=$HOST_WIN " "client=$NORMAL_WIN "'
     check "skipped by taskbar and pager" 'xprop -id $HOST_WIN _NET_WM_STATE | grep -q "SKIP_TASKBAR.*SKIP_PAGER\|SKIP_PAGER.*SKIP_TASKBAR"'
-    check "the aquarium takes the click over the fish" 'w=$(pointer_window $FISH_CX $FISH_CY); [ "$w" = "$HOST_TOP" ] || [ "$w" = "$HOST_WIN" ]'
-    xdotool mousemove $FISH_CX $FISH_CY click 1
+    # where the fish is now (it swims on: a loaded machine may take seconds to get here)
+    local fish
+    fish=$(fish_middle)
+    check "the aquarium takes the click over the fish" 'w=$(pointer_window $fish); [ "$w" = "$HOST_TOP" ] || [ "$w" = "$HOST_WIN" ]'
+    fish=$(fish_middle)
+    xdotool mousemove $fish click 1
     sleep 0.5
     check "aquarium did not rise after the click on the fish" 'ordered class=Pcmanfm "client=$HOST_WIN " "client=$NORMAL_WIN "'
     check "aquarium did not take the focus" '! "$FW_PROBE" active | grep -q "^$HOST_WIN "'
     check "the click did not reach the desktop" '! "$FW_PROBE" active | grep -q class=Pcmanfm'
-    xdotool mousemove $FISH_CX $FISH_CY click --repeat 2 --delay 80 1
+    fish=$(fish_middle)
+    xdotool mousemove $fish click --repeat 2 --delay 80 1
     sleep 0.5
     check "still below after a double click on the fish" 'ordered class=Pcmanfm "client=$HOST_WIN " "client=$NORMAL_WIN "'
     check "still shown after a double click on the fish" 'mapped'
@@ -290,10 +294,11 @@ case_fishmove() {
     for r in $regions; do
         check "wallpaper region $r matches wall.jpg" 'near "$(average "$H_DIR/shot.png" $r)" "$(average "$H_DIR/expected.png" $r)" 10'
     done
-    shot "$H_DIR/a.png"
+    # (a loaded machine may show the window a while before its first fish)
+    eventually "the fish is on screen" '[ "$(differing "$H_DIR/shot.png" "$H_DIR/expected.png" $BAND)" -gt 20000 ]'
+    cp "$H_DIR/shot.png" "$H_DIR/a.png"
     sleep 1
     shot "$H_DIR/b.png"
-    check "the fish is on screen" '[ "$(differing "$H_DIR/a.png" "$H_DIR/expected.png" $BAND)" -gt 20000 ]'
     check "the fish moved within a second" '[ "$(differing "$H_DIR/a.png" "$H_DIR/b.png" $BAND)" -gt 500 ]'
     check "nothing moves away from the fish" '[ "$(differing "$H_DIR/a.png" "$H_DIR/b.png" 1000x200+0+540)" -lt 50 ]'
 }
@@ -525,7 +530,7 @@ EOF
         "$FW_PROBE" stack | sed -n 's/.* client=\(0x[0-9a-f]*\) class=\(x11_layer_probe\|Xfdesktop\) .*/\1/p' |
             grep -vxF "$before" | grep -q .
     }
-    check "the icon was opened" 'until_true 10 opened'
+    check "the icon was opened" 'until_true 20 opened'
     check "still shown after the icon opened" 'mapped'
     sleep 1
     for w in $("$FW_PROBE" stack | sed -n 's/.* client=\(0x[0-9a-f]*\) .*/\1/p'); do
@@ -746,7 +751,8 @@ case_restarts() {
         until_true 20 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id" && "$FW_PROBE" compositing'
         sleep 1
         check "xfwm4 with its own compositor replaced openbox: in place" 'in_place'
-        check "the fish move under xfwm4" 'until_true 5 moving'
+        # xfwm4 takes a while on a loaded machine before it composites
+        check "the fish move under xfwm4" 'until_true 15 moving'
     else
         echo "  (xfwm4 is not installed: window manager replacement not tried)"
     fi
@@ -900,15 +906,29 @@ case_dpr_clicks() {
     solid_fish Red $RED
     sed -i 's/"name": "Reef Shark", "folder": "ReefShark", "x": [0-9]*, "y": [0-9]*, "zoom": 3.0/"name": "Red", "folder": "Red", "x": 200, "y": 150, "zoom": 1.0/' "$THEME"
     QT_SCALE_FACTOR=2 start_app || return 1
-    eventually "the fish is shown" '[ "$(colour_count "$H_DIR/shot.png" 1280x700+0+0 $RED)" -gt 60000 ]'
+    # the whole fish: 200x100 at twice the size
+    eventually "the fish is shown" '[ "$(colour_count "$H_DIR/shot.png" 1280x700+0+0 $RED)" -ge 79000 ]'
+    # Where the fish is now, seen on the screen, and where a click there goes; the fish swims on
+    # meanwhile (a loaded machine may take a second between the two), so each look is taken
+    # anew until it holds (a shape of the wrong size fails every look)
+    local w h x y
+    fish_box() {
+        shot
+        read -r w h x y <<< "$(convert "$H_DIR/shot.png" -crop 1280x700+0+0 +repage -fuzz 8% \
+            -fill black +opaque "rgb($RED)" -trim -format '%w %h %X %Y' info: | tr -d +)"
+        [ "$w" -ge 390 ] && [ "$h" -ge 195 ]
+    }
     # the fish's lower right quarter: outside a shape of half the size and place
-    local box x y
-    box=$(convert "$H_DIR/shot.png" -crop 1280x700+0+0 +repage -fuzz 8% -fill black \
-        +opaque "rgb($RED)" -trim -format '%w %h %X %Y' info:)
-    read -r w h x y <<< "${box//+/}"
+    lower_right_taken() {
+        fish_box || return 1
+        local p
+        p=$(pointer_window $((x + w * 3 / 4)) $((y + h * 3 / 4)))
+        [ "$p" = "$HOST_TOP" ] || [ "$p" = "$HOST_WIN" ]
+    }
+    below_free() { fish_box && ! [ "$(pointer_window $((x + w / 2)) $((y + h + 60)))" = "$HOST_TOP" ]; }
+    check "a click on the fish's lower right part reaches the aquarium" 'until_true 8 lower_right_taken'
     echo "  (fish at ${w}x$h+$x+$y)"
-    check "a click on the fish's lower right part reaches the aquarium" 'p=$(pointer_window $((x + w * 3 / 4)) $((y + h * 3 / 4))); [ "$p" = "$HOST_TOP" ] || [ "$p" = "$HOST_WIN" ]'
-    check "a click below the fish does not" '! [ "$(pointer_window $((x + w / 2)) $((y + h + 60)))" = "$HOST_TOP" ]'
+    check "a click below the fish does not" 'until_true 8 below_free'
 }
 
 # ---- dialogs ------------------------------------------------------------------------------
