@@ -698,7 +698,8 @@ case_battery() {
     check "on battery the frame pace halves" \
         'awk -v a=$mains -v b=$battery "BEGIN {exit !(b < 0.75 * a && b > 0.3 * a)}"'
     check "back on mains, the full pace" 'awk -v a=$mains -v c=$again "BEGIN {exit !(c > 0.8 * a)}"'
-    check "the fish move on battery too" 'touch "$H_DIR/on-battery" && sleep 1 && moving'
+    touch "$H_DIR/on-battery"
+    check "the fish move on battery too" 'until_true 5 moving'
 
     # the option off: full pace on battery
     kill -TERM $APP_PID

@@ -96,9 +96,15 @@ void DesktopDoubleClickWatcher::JudgeOldestPress() {
             event.settleMs += kRetryMs;
             break;
         }
-        // What lies under the press is looked at once: a desktop manager redrawing an icon it
-        // opens may for a moment show the bare wallpaper there.
-        event.counted = desktopActive && NothingUnder(event);
+        // A desktop manager redrawing an icon it opens may for a while show the bare wallpaper
+        // there: a press counts only when a second look, a little later, agrees.
+        const bool counted = desktopActive && NothingUnder(event);
+        if (counted && !event.confirming && event.settleMs + kRetryMs <= kSettleMaxMs) {
+            event.confirming = true;
+            event.settleMs += kRetryMs;
+            break;
+        }
+        event.counted = counted;
         event.judged = true;
         emit pressJudged(event.counted);
         break;

@@ -55,6 +55,7 @@ private:
         std::uint32_t desktopClient = 0;  // for a press over the desktop, judged later
         qint64 arrivalMs = 0;             // on our monotonic clock, to wait settleMs from
         int settleMs = 0;                 // grows while the desktop is not active yet
+        bool confirming = false;          // counted at the first look; a second one is due
         QPoint where;                     // the pointer at the press, root coordinates
     };
     // Neither an icon nor a selection under the press.
