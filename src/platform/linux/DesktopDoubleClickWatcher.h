@@ -4,8 +4,9 @@
 // while that is the active window, with no desktop icon selected (AT-SPI) and, where the
 // desktop manager does not answer that, with nothing but our wallpaper drawn around the press. The
 // active window and the selection are looked at shortly after the press, once the window manager
-// and the desktop manager have handled the click, as a person would see the screen; events wait in
-// order meanwhile, stamped with the X server's time, so the 400 ms window stays exact.
+// and the desktop manager have handled the click, as a person would see the screen (again while
+// the desktop is not active yet, and once more before the press counts); events wait in order
+// meanwhile, stamped with the X server's time, so the 400 ms window stays exact.
 #pragma once
 
 #include "platform/linux/AtspiDesktopSelection.h"
