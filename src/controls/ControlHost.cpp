@@ -104,6 +104,9 @@ void TControlHost::FlushDirtyRects() {
         }
     }
     if (HasDirectOutput()) {
+        // Tallest first: each shelf of the half then holds rectangles of about its height.
+        std::sort(FDirtyRects.begin(), FDirtyRects.end(),
+                  [](const QRect& a, const QRect& b) { return a.height() > b.height(); });
         PaintDirect(FDirtyRects);
         FDirtyRects.clear();
         return;

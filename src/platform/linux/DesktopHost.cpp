@@ -23,8 +23,11 @@ DesktopHost::DesktopHost(QWidget* window, Mode mode, QObject* parent)
 
     keeper_ = new HostWindowKeeper(window_, this);
     if (window_->devicePixelRatioF() == 1.0) {
-        // 4 MiB in two halves of 1024 x 512: the changes of a frame of 20 fish fit one half.
-        pixels_ = std::make_unique<WindowPixels>(id, 1024, 1024);
+        // 2 MiB in two halves of 1024 x 256. The changes of a frame of 20 fish take 250 to 500
+        // rows: such a frame goes on in the other half, which the server read a frame ago, and
+        // the next frame starts again in the first. Only a frame of more than 512 rows (an
+        // exposure, many fish) waits for the server once per half it takes again.
+        pixels_ = std::make_unique<WindowPixels>(id, 1024, 512);
         if (!pixels_->Usable()) pixels_.reset();
     }
     doubleClicks_ = new DesktopDoubleClickWatcher(this);
