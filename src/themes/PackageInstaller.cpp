@@ -6,7 +6,6 @@
 
 #include <sys/stat.h>
 #include <unistd.h>
-#include <zip.h>
 
 #include <QDir>
 #include <QFile>
@@ -23,6 +22,7 @@
 #include "support/Paths.h"
 #include "themes/Packages.h"
 #include "themes/ThemeDocument.h"
+#include "themes/ZipLibrary.h"
 #include "widgets/FishFolder.h"
 
 namespace {
@@ -79,28 +79,29 @@ struct TPackageEntry {
 };
 
 struct TArchiveCloser {
-    void operator()(zip_t* archive) const { zip_discard(archive); }
+    void operator()(zip_t* archive) const { ZipLibrary()->discard(archive); }
 };
 using TArchive = std::unique_ptr<zip_t, TArchiveCloser>;
 
 // Reads and checks the entry list; false refuses the package.
 bool ReadEntryList(zip_t* archive, std::vector<TPackageEntry>& entries) {
     const TPackageLimits& limits = PackageLimits();
-    const zip_int64_t count = zip_get_num_entries(archive, 0);
+    const zip_int64_t count = ZipLibrary()->get_num_entries(archive, 0);
     // No entries at all is no package (an empty file opens as an empty archive).
     if (count <= 0 || count > limits.maxEntries) return false;
     quint64 claimedTotal = 0;
     for (zip_int64_t i = 0; i < count; ++i) {
         zip_stat_t st;
-        zip_stat_init(&st);
-        if (zip_stat_index(archive, zip_uint64_t(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_NAME))
+        ZipLibrary()->stat_init(&st);
+        if (ZipLibrary()->stat_index(archive, zip_uint64_t(i), 0, &st) != 0 ||
+            !(st.valid & ZIP_STAT_NAME))
             return false;
         if ((st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE)
             return false;
         zip_uint8_t system = 0;
         zip_uint32_t attributes = 0;
-        if (zip_file_get_external_attributes(archive, zip_uint64_t(i), 0, &system, &attributes) !=
-            0)
+        if (ZipLibrary()->file_get_external_attributes(archive, zip_uint64_t(i), 0, &system,
+                                                       &attributes) != 0)
             return false;
         if (system == ZIP_OPSYS_UNIX) {
             const mode_t type = mode_t(attributes >> 16) & S_IFMT;
@@ -212,13 +213,13 @@ bool ResolveTargets(const QString& root, std::vector<TPackageEntry>& entries) {
 bool UnpackEntry(zip_t* archive, const TPackageEntry& entry, const QString& stagedPath,
                  quint64& totalWritten, std::vector<char>& buffer) {
     const TPackageLimits& limits = PackageLimits();
-    zip_file_t* file = zip_fopen_index(archive, entry.index, 0);
+    zip_file_t* file = ZipLibrary()->fopen_index(archive, entry.index, 0);
     if (!file) return false;
     QFile out(stagedPath);
     bool ok = out.open(QIODevice::WriteOnly | QIODevice::NewOnly);
     quint64 written = 0;
     while (ok) {
-        const zip_int64_t n = zip_fread(file, buffer.data(), buffer.size());
+        const zip_int64_t n = ZipLibrary()->fread(file, buffer.data(), buffer.size());
         if (n == 0) break;
         if (n < 0) {
             ok = false;
@@ -231,7 +232,7 @@ bool UnpackEntry(zip_t* archive, const TPackageEntry& entry, const QString& stag
         ok = totalWritten <= limits.maxTotalBytes && !ratioExceeded &&
              out.write(buffer.data(), n) == n;
     }
-    if (zip_fclose(file) != 0) ok = false;
+    if (ZipLibrary()->fclose(file) != 0) ok = false;
     if (out.isOpen()) {
         ok = out.flush() && ok;
         out.close();
@@ -392,8 +393,10 @@ enum class TInstallOutcome { Installed, Declined, Failed, Refused };
 TInstallOutcome InstallPackage(const QString& root, const QString& file, TPackageKind kind,
                                const QString& question, QString& result) {
     if (root.isEmpty() || !FileExists(file)) return TInstallOutcome::Failed;
+    const TZipLibrary* zip = ZipLibrary();
+    if (!zip) return TInstallOutcome::Failed;
     int error = 0;
-    TArchive archive(zip_open(Native(file).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &error));
+    TArchive archive(zip->open(Native(file).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &error));
     if (!archive) return TInstallOutcome::Failed;
 
     std::vector<TPackageEntry> entries;

@@ -1,6 +1,4 @@
 // Writing package archives.
-#include <zip.h>
-
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -9,6 +7,7 @@
 
 #include "support/Paths.h"
 #include "themes/Packages.h"
+#include "themes/ZipLibrary.h"
 
 namespace {
 
@@ -32,15 +31,15 @@ bool AddFileEntry(zip_t* archive, const QString& sourcePath, const QByteArray& e
     if (!probe.open(QIODevice::ReadOnly)) return false;
     probe.close();
     zip_source_t* source =
-        zip_source_file(archive, QFile::encodeName(sourcePath).constData(), 0, 0);
+        ZipLibrary()->source_file(archive, QFile::encodeName(sourcePath).constData(), 0, 0);
     if (!source) return false;
     const zip_int64_t index =
-        zip_file_add(archive, entryName.constData(), source, ZIP_FL_ENC_UTF_8);
+        ZipLibrary()->file_add(archive, entryName.constData(), source, ZIP_FL_ENC_UTF_8);
     if (index < 0) {
-        zip_source_free(source);
+        ZipLibrary()->source_free(source);
         return false;
     }
-    zip_set_file_compression(archive, zip_uint64_t(index), method, 0);
+    ZipLibrary()->set_file_compression(archive, zip_uint64_t(index), method, 0);
     return true;
 }
 
@@ -73,9 +72,11 @@ void ZipPaths(const QString& zipFile, const QStringList& paths, const QString& b
     const zip_int32_t method =
         compression == TZipCompression::Deflate ? ZIP_CM_DEFLATE : ZIP_CM_STORE;
 
+    const TZipLibrary* zip = ZipLibrary();
+    if (!zip) return;
     int error = 0;
     zip_t* archive =
-        zip_open(QFile::encodeName(zipFile).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+        zip->open(QFile::encodeName(zipFile).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
     if (!archive) return;
 
     QStringList temporaryCopies;  // read when the archive is closed, removed afterwards
@@ -101,6 +102,6 @@ void ZipPaths(const QString& zipFile, const QStringList& paths, const QString& b
                 QFile::remove(copy);
         }
     }
-    if (zip_close(archive) != 0) zip_discard(archive);
+    if (zip->close(archive) != 0) zip->discard(archive);
     for (const QString& copy : temporaryCopies) QFile::remove(copy);
 }
