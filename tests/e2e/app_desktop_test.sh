@@ -91,6 +91,11 @@ pointer_window() {  # the window that receives a click at X Y (frame or client)
 fish_middle() {  # "X Y": the middle of the fish's click area (the input shape's first rectangle)
     "$FW_PROBE" shape "$HOST_WIN" | awk '/^input / {print $2 + int($4 / 2), $3 + int($5 / 2); exit}'
 }
+clear_of_fish() {  # clear_of_fish X Y : the fish's click area is 60 px or more from X Y
+    "$FW_PROBE" shape "$HOST_WIN" | awk -v x="$1" -v y="$2" -v m=60 '/^input / {
+        if (x + m >= $2 && x - m < $2 + $4 && y + m >= $3 && y - m < $3 + $5) near = 1 }
+        END {exit near}'
+}
 # The fish lower on the screen, its click area (its rows and a margin) below the row of desktop
 # icons at the top left however far it swims, and above EMPTY: a busy machine may let seconds
 # pass between the start and a click.
@@ -521,6 +526,8 @@ EOF
     xdotool mousemove $EMPTY click 1
     until_true 5 '"$FW_PROBE" active | grep -qi "class=$1"'
     sleep 0.6
+    # icons in a column (xfdesktop's) reach the fish's band: it may swim over the icon
+    until_true 30 "clear_of_fish $ICON_X $ICON_Y"
     xdotool mousemove $ICON_X $ICON_Y click --repeat 2 --delay 80 1
     sleep 1
     check "double click on an icon does not hide" 'mapped'
@@ -539,6 +546,7 @@ EOF
     sleep 0.5
     xdotool mousemove $EMPTY click 1  # clears the selection
     sleep 1
+    until_true 30 "clear_of_fish $EMPTY"
     xdotool mousemove $EMPTY click --repeat 2 --delay 80 1
     check "double click on the empty desktop hides" 'until_true 3 unmapped'
 }
