@@ -6,6 +6,7 @@
 # 20 fish under a maximized window, with the screen saver on, on battery (a UPower stand-in);
 # 20 fish with the icons covered; 20 fish with no compositor; xfishtank with the root window
 # visible (pcmanfm stopped, or xfishtank would draw under its window for nothing). Then the
+# pixels a second that 20 fish and xfishtank draw (and the CPU per million of them), the
 # program's wake-ups a second (voluntary context switches of all its threads) while shown and
 # while hidden, its resident memory, how late the animation clock woke with 500 fish (p50/p99
 # of each wake-up's delay past the time it was armed for, and timer firings a second), and the
@@ -33,6 +34,9 @@ cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat" 2> /dev/null || echo 0; }
 rss_kib() { awk '/^VmRSS:/ {print $2}' "/proc/$1/status" 2> /dev/null || echo 0; }
 median() { tr ' ' '\n' | grep -v '^$' | sort -g | awk '{a[NR] = $1} END {print a[int((NR + 1) / 2)]}'; }
 percent() { awk -v d="$1" -v t="$TICKS" -v s="$WINDOW_S" 'BEGIN {printf "%.2f", 100 * d / t / s}'; }
+
+# drawn WINDOW|root : pixels a second drawn into the window, over 10 s
+drawn() { [ -n "$1" ] && "$FW_PROBE" damage "$1" 10 | sed -n 's/.*per_second=//p'; }
 
 RESULTS=()
 # measure LABEL PID : three windows of WINDOW_S seconds; one row of the table
@@ -144,6 +148,7 @@ write_theme 20
 start_app || exit 1
 measure "finnwick, 20 fish" $APP_PID
 RSS_20=$(awk '/^VmRSS:/ {printf "%.1f", $2 / 1024}' "/proc/$APP_PID/status")
+DRAWN_20=$(drawn "$("$FW_PROBE" stack | sed -n 's/.*client=\(0x[0-9a-f]*\) class=Finnwick.*/\1/p' | head -n 1)")
 WAKE_VISIBLE=$(wakeups "finnwick, 20 fish, shown")
 hide_by_tray || echo "could not hide the aquarium" >&2
 WAKE_HIDDEN=$(wakeups "finnwick, 20 fish, hidden")
@@ -233,6 +238,7 @@ XFT_PID=$!
 harness_track $XFT_PID
 sleep 3
 measure "xfishtank -f 20" $XFT_PID
+DRAWN_XFT=$(drawn root)
 kill $XFT_PID 2> /dev/null
 
 echo
@@ -248,6 +254,12 @@ for label in "finnwick, 20 fish " "finnwick, 100 fish" "finnwick, 20 fish, icons
     t=$(total "$(printf '%s\n' "${RESULTS[@]}" | grep -F "$label" | head -1)")
     printf '  %-34s x%s\n' "$label" "$(awk -v a="$t" -v b="$XFT_TOTAL" 'BEGIN {if (b > 0) printf "%.2f", a / b; else print "-"}')"
 done
+t20=$(total "$(printf '%s\n' "${RESULTS[@]}" | grep -F "finnwick, 20 fish " | head -1)")
+echo "Pixels drawn a second (the X server's damage reports):" \
+    "finnwick, 20 fish ${DRAWN_20:--}, xfishtank -f 20 ${DRAWN_XFT:--};" \
+    "% of a core per million a second: finnwick" \
+    "$(awk -v t="$t20" -v p="$DRAWN_20" 'BEGIN {if (p > 0) printf "%.2f", t / p * 1e6; else print "-"}')," \
+    "xfishtank $(awk -v t="$XFT_TOTAL" -v p="$DRAWN_XFT" 'BEGIN {if (p > 0) printf "%.2f", t / p * 1e6; else print "-"}')"
 echo
 echo "Wake-ups (voluntary context switches):"
 echo "$WAKE_VISIBLE"

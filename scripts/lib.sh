@@ -10,7 +10,7 @@ FINNWICK_BUILD_PACKAGES=(
     nlohmann-json3-dev libzip-dev zlib1g-dev
     libgtest-dev libgmock-dev googletest libbenchmark-dev
     libxcb1-dev libxcb-shape0-dev libxcb-xinput-dev libxcb-xfixes0-dev libxcb-shm0-dev
-    libxcb-screensaver0-dev libxcb-dpms0-dev
+    libxcb-screensaver0-dev libxcb-dpms0-dev libxcb-damage0-dev
     fonts-dejavu-core fonts-droid-fallback shared-mime-info desktop-file-utils
     qt6-svg-dev
 )

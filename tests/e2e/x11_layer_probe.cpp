@@ -31,6 +31,7 @@
 #include "platform/linux/X11Desktop.h"
 #include "platform/linux/X11EventSource.h"
 
+#include <xcb/damage.h>
 #include <xcb/shape.h>
 #include <xcb/xcb.h>
 #include <QApplication>
@@ -48,6 +49,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -370,6 +372,42 @@ int RunPixels() {
     return 0;
 }
 
+// Pixels drawn into a window over some seconds, as the server reports each drawing request's
+// rectangles (the benchmark compares what the aquarium and xfishtank change a second).
+int RunDamage(WindowId window, int seconds) {
+    xcb_connection_t* c = Connection();
+    const xcb_query_extension_reply_t* damage = xcb_get_extension_data(c, &xcb_damage_id);
+    if (!damage || !damage->present) return 2;
+    std::free(xcb_damage_query_version_reply(c, xcb_damage_query_version(c, 1, 1), nullptr));
+    const xcb_damage_damage_t id = xcb_generate_id(c);
+    xcb_damage_create(c, id, window, XCB_DAMAGE_REPORT_LEVEL_RAW_RECTANGLES);
+    xcb_flush(c);
+    QElapsedTimer clock;
+    clock.start();
+    quint64 rects = 0, pixels = 0;
+    while (clock.elapsed() < seconds * 1000) {
+        xcb_generic_event_t* event = xcb_poll_for_event(c);
+        if (!event) {
+            if (xcb_connection_has_error(c)) return 2;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            continue;
+        }
+        if ((event->response_type & 0x7f) == damage->first_event + XCB_DAMAGE_NOTIFY) {
+            const auto* notify = reinterpret_cast<xcb_damage_notify_event_t*>(event);
+            ++rects;
+            pixels += quint64(notify->area.width) * notify->area.height;
+        }
+        std::free(event);
+    }
+    xcb_damage_destroy(c, id);
+    xcb_flush(c);
+    Say(QStringLiteral("DAMAGE rects=%1 pixels=%2 per_second=%3")
+            .arg(rects)
+            .arg(pixels)
+            .arg(double(pixels) / seconds, 0, 'f', 0));
+    return 0;
+}
+
 int RunUPower(const QStringList& args) {
     QDBusConnection bus = QDBusConnection::systemBus();
     auto* upower = new UPowerStandIn(args.value(2));
@@ -426,6 +464,11 @@ int main(int argc, char** argv) {
         return found ? 0 : 1;
     }
     if (command == QLatin1String("stack")) return PrintStack();
+    if (command == QLatin1String("damage") && args.size() > 3) {  // damage WINDOW|root SECONDS
+        const WindowId window =
+            args[2] == QLatin1String("root") ? RootWindow() : args[2].toUInt(nullptr, 0);
+        return RunDamage(window, std::max(1, args[3].toInt()));
+    }
     if (command == QLatin1String("close") && args.size() > 2) {
         // Asks the window manager to close a window, as a pager or a taskbar's Close does.
         bool ok = false;
