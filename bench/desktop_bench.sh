@@ -6,7 +6,7 @@
 # 20 fish under a maximized window, with the screen saver on, on battery (a UPower stand-in);
 # 20 fish with the icons covered; 20 fish with no compositor; xfishtank with the root window
 # visible (pcmanfm stopped, or xfishtank would draw under its window for nothing). Then the
-# pixels a second that 20 fish and xfishtank draw (and the CPU per million of them), the
+# pixels a second that 20 fish and xfishtank have drawn (and the CPU per million of them), the
 # program's wake-ups a second (voluntary context switches of all its threads) while shown and
 # while hidden, its resident memory, how late the animation clock woke with 500 fish (p50/p99
 # of each wake-up's delay past the time it was armed for, and timer firings a second), and the
@@ -255,6 +255,8 @@ for label in "finnwick, 20 fish " "finnwick, 100 fish" "finnwick, 20 fish, icons
     printf '  %-34s x%s\n' "$label" "$(awk -v a="$t" -v b="$XFT_TOTAL" 'BEGIN {if (b > 0) printf "%.2f", a / b; else print "-"}')"
 done
 t20=$(total "$(printf '%s\n' "${RESULTS[@]}" | grep -F "finnwick, 20 fish " | head -1)")
+# (xfishtank's figure is the whole screen about five times a second: at each step it has the
+# server repaint the root window from its background, plain copies, no blending)
 echo "Pixels drawn a second (the X server's damage reports):" \
     "finnwick, 20 fish ${DRAWN_20:--}, xfishtank -f 20 ${DRAWN_XFT:--};" \
     "% of a core per million a second: finnwick" \

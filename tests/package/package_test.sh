@@ -50,7 +50,7 @@ check "CPack made the package" '[ -f "$deb" ]'
 echo "  ($(basename "$deb"): $(($(stat -c %s "$deb") / 1024)) KiB, installed $(dpkg-deb -f "$deb" Installed-Size) KiB)"
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "  (Depends: $depends)"
-check "dpkg-shlibdeps found the Qt, libzip and xcb libraries" \
+check "Depends names the Qt, xcb (dpkg-shlibdeps) and zip libraries" \
     '(for l in libqt6core6 libqt6gui6 libqt6widgets6 libqt6dbus6 libzip4 libxcb1 libxcb-shape0 libc6; do grep -q "\b$l\b" <<< "$depends" || { echo "  (no $l)"; exit 1; }; done)'
 dpkg-deb -x "$deb" "$work/root"
 r=$work/root/usr/share
