@@ -86,22 +86,22 @@ using TArchive = std::unique_ptr<zip_t, TArchiveCloser>;
 // Reads and checks the entry list; false refuses the package.
 bool ReadEntryList(zip_t* archive, std::vector<TPackageEntry>& entries) {
     const TPackageLimits& limits = PackageLimits();
-    const zip_int64_t count = ZipLibrary()->get_num_entries(archive, 0);
+    const TZipLibrary& zip = *ZipLibrary();  // loaded: the archive is open
+    const zip_int64_t count = zip.get_num_entries(archive, 0);
     // No entries at all is no package (an empty file opens as an empty archive).
     if (count <= 0 || count > limits.maxEntries) return false;
     quint64 claimedTotal = 0;
     for (zip_int64_t i = 0; i < count; ++i) {
         zip_stat_t st;
-        ZipLibrary()->stat_init(&st);
-        if (ZipLibrary()->stat_index(archive, zip_uint64_t(i), 0, &st) != 0 ||
-            !(st.valid & ZIP_STAT_NAME))
+        zip.stat_init(&st);
+        if (zip.stat_index(archive, zip_uint64_t(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_NAME))
             return false;
         if ((st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE)
             return false;
         zip_uint8_t system = 0;
         zip_uint32_t attributes = 0;
-        if (ZipLibrary()->file_get_external_attributes(archive, zip_uint64_t(i), 0, &system,
-                                                       &attributes) != 0)
+        if (zip.file_get_external_attributes(archive, zip_uint64_t(i), 0, &system, &attributes) !=
+            0)
             return false;
         if (system == ZIP_OPSYS_UNIX) {
             const mode_t type = mode_t(attributes >> 16) & S_IFMT;
@@ -213,13 +213,14 @@ bool ResolveTargets(const QString& root, std::vector<TPackageEntry>& entries) {
 bool UnpackEntry(zip_t* archive, const TPackageEntry& entry, const QString& stagedPath,
                  quint64& totalWritten, std::vector<char>& buffer) {
     const TPackageLimits& limits = PackageLimits();
-    zip_file_t* file = ZipLibrary()->fopen_index(archive, entry.index, 0);
+    const TZipLibrary& zip = *ZipLibrary();  // loaded: the archive is open
+    zip_file_t* file = zip.fopen_index(archive, entry.index, 0);
     if (!file) return false;
     QFile out(stagedPath);
     bool ok = out.open(QIODevice::WriteOnly | QIODevice::NewOnly);
     quint64 written = 0;
     while (ok) {
-        const zip_int64_t n = ZipLibrary()->fread(file, buffer.data(), buffer.size());
+        const zip_int64_t n = zip.fread(file, buffer.data(), buffer.size());
         if (n == 0) break;
         if (n < 0) {
             ok = false;
@@ -232,7 +233,7 @@ bool UnpackEntry(zip_t* archive, const TPackageEntry& entry, const QString& stag
         ok = totalWritten <= limits.maxTotalBytes && !ratioExceeded &&
              out.write(buffer.data(), n) == n;
     }
-    if (ZipLibrary()->fclose(file) != 0) ok = false;
+    if (zip.fclose(file) != 0) ok = false;
     if (out.isOpen()) {
         ok = out.flush() && ok;
         out.close();

@@ -30,16 +30,17 @@ bool AddFileEntry(zip_t* archive, const QString& sourcePath, const QByteArray& e
     QFile probe(sourcePath);
     if (!probe.open(QIODevice::ReadOnly)) return false;
     probe.close();
+    const TZipLibrary& zip = *ZipLibrary();  // loaded: the archive is open
     zip_source_t* source =
-        ZipLibrary()->source_file(archive, QFile::encodeName(sourcePath).constData(), 0, 0);
+        zip.source_file(archive, QFile::encodeName(sourcePath).constData(), 0, 0);
     if (!source) return false;
     const zip_int64_t index =
-        ZipLibrary()->file_add(archive, entryName.constData(), source, ZIP_FL_ENC_UTF_8);
+        zip.file_add(archive, entryName.constData(), source, ZIP_FL_ENC_UTF_8);
     if (index < 0) {
-        ZipLibrary()->source_free(source);
+        zip.source_free(source);
         return false;
     }
-    ZipLibrary()->set_file_compression(archive, zip_uint64_t(index), method, 0);
+    zip.set_file_compression(archive, zip_uint64_t(index), method, 0);
     return true;
 }
 
