@@ -38,6 +38,11 @@ bool OpenUrl(const std::string& url);
 bool ShowInFileManager(const std::string& path);
 // Gives unused memory back to the system; `bytes` is the working-set size to aim for.
 void TrimWorkingSet(std::size_t bytes);
+// True when `path` itself is a link to elsewhere: a symbolic link, or on Windows any reparse
+// point (symbolic link, junction), which the standard library there follows silently.
+bool IsLink(const std::string& path);
+// Waits until what was written through the C runtime's file descriptor is on the disk.
+bool FlushToDisk(int descriptor);
 
 // ---- per-user registration -------------------------------------------------------------
 // Start with the session: enabled -> the entry names exePath (rewritten only when it

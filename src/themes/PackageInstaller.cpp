@@ -4,19 +4,18 @@
 // is moved into place, with the replaced files kept until the last move succeeded.
 #include "themes/PackageInstaller.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <QDir>
 #include <QFile>
 #include <QHash>
 #include <QSet>
 #include <QTemporaryDir>
 #include <algorithm>
-#include <cerrno>
+#include <filesystem>
 #include <memory>
+#include <system_error>
 #include <vector>
 
+#include "platform/Platform.h"
 #include "support/LanguageTable.h"
 #include "support/MsgBox.h"
 #include "support/Paths.h"
@@ -25,9 +24,28 @@
 #include "themes/ZipLibrary.h"
 #include "widgets/FishFolder.h"
 
+namespace fs = std::filesystem;
+
 namespace {
 constexpr const char* kStagingPrefix = ".staging-";
 constexpr const char* kJournalName = "journal";
+
+// A name Windows cannot hold, or holds as something else: a device (CON, NUL, COM1 and the
+// like, with any extension), a name ending in a dot or a blank (trimmed away), ':' (a
+// stream of another file), the characters <>"|?* and control characters. Refused on every
+// system, so that a package means the same everywhere.
+bool IsWindowsHazard(const QString& part) {
+    if (part.endsWith(QLatin1Char('.')) || part.endsWith(QLatin1Char(' '))) return true;
+    for (const QChar c : part)
+        if (c.unicode() < 32 || QStringLiteral(":<>\"|?*").contains(c)) return true;
+    const QString stem = part.left(part.indexOf(QLatin1Char('.'))).trimmed().toUpper();
+    static const QStringList devices = {QStringLiteral("CON"), QStringLiteral("PRN"),
+                                        QStringLiteral("AUX"), QStringLiteral("NUL")};
+    if (devices.contains(stem)) return true;
+    return stem.size() == 4 &&
+           (stem.startsWith(QLatin1String("COM")) || stem.startsWith(QLatin1String("LPT"))) &&
+           stem[3] >= QLatin1Char('1') && stem[3] <= QLatin1Char('9');
+}
 }  // namespace
 
 TPackageLimits& PackageLimits() {
@@ -44,8 +62,9 @@ std::optional<QString> SafePackageEntryPath(const QString& entryName) {
         return std::nullopt;
     QStringList parts;
     for (const QString& part : name.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
-        if (part == QLatin1String("..")) return std::nullopt;
-        if (part != QLatin1String(".")) parts << part;
+        if (part == QLatin1String(".")) continue;
+        if (part == QLatin1String("..") || IsWindowsHazard(part)) return std::nullopt;
+        parts << part;
     }
     if (parts.isEmpty()) return std::nullopt;
     return parts.join(QLatin1Char('/'));
@@ -53,21 +72,33 @@ std::optional<QString> SafePackageEntryPath(const QString& entryName) {
 
 namespace {
 
-QByteArray Native(const QString& path) {
-    return QFile::encodeName(path);
+fs::path FsPath(const QString& path) {
+    return fs::path(path.toStdU16String());
 }
 
 enum class TNodeKind { Missing, File, Folder, Other };
 
-// What is at `path` itself; a symbolic link (even one to a folder) is Other.
+// What is at `path` itself; a link (even one to a folder, a junction on Windows) is Other.
 TNodeKind NodeKind(const QString& path) {
-    struct stat st {};
-    if (::lstat(Native(path).constData(), &st) != 0)
-        return errno == ENOENT ? TNodeKind::Missing : TNodeKind::Other;
-    if (S_ISREG(st.st_mode)) return TNodeKind::File;
-    if (S_ISDIR(st.st_mode)) return TNodeKind::Folder;
-    return TNodeKind::Other;
+    std::error_code error;
+    const fs::file_status status = fs::symlink_status(FsPath(path), error);
+    switch (status.type()) {
+        case fs::file_type::not_found:
+            return TNodeKind::Missing;
+        case fs::file_type::regular:
+        case fs::file_type::directory:
+            // Windows' standard library sees through links: asked again.
+            if (platform::IsLink(path.toStdString())) return TNodeKind::Other;
+            return status.type() == fs::file_type::regular ? TNodeKind::File : TNodeKind::Folder;
+        default:
+            return TNodeKind::Other;
+    }
 }
+
+// The Unix file type in an entry's external attributes (their upper 16 bits).
+constexpr zip_uint32_t kUnixTypeMask = 0170000;
+constexpr zip_uint32_t kUnixRegularFile = 0100000;
+constexpr zip_uint32_t kUnixFolder = 0040000;
 
 struct TPackageEntry {
     zip_uint64_t index = 0;
@@ -104,8 +135,9 @@ bool ReadEntryList(zip_t* archive, std::vector<TPackageEntry>& entries) {
             0)
             return false;
         if (system == ZIP_OPSYS_UNIX) {
-            const mode_t type = mode_t(attributes >> 16) & S_IFMT;
-            if (type != 0 && type != S_IFREG && type != S_IFDIR) return false;  // links, devices
+            const zip_uint32_t type = (attributes >> 16) & kUnixTypeMask;
+            if (type != 0 && type != kUnixRegularFile && type != kUnixFolder)
+                return false;  // links, devices
         }
         const QString name = QString::fromUtf8(st.name);
         const std::optional<QString> relative = SafePackageEntryPath(name);
@@ -178,8 +210,9 @@ private:
 };
 
 // Fills every entry's target; false refuses the package. Also refuses a package that would
-// need the same path as a file and as a folder, and marks files written twice so only the
-// last copy is placed.
+// need the same path as a file and as a folder, or two new names that differ only in letter
+// case (one file or folder on Windows, two elsewhere), and marks files written twice so only
+// the last copy is placed.
 bool ResolveTargets(const QString& root, std::vector<TPackageEntry>& entries) {
     TTargetResolver resolver(root);
     QSet<QString> folders;
@@ -203,8 +236,18 @@ bool ResolveTargets(const QString& root, std::vector<TPackageEntry>& entries) {
             fileOwner.insert(entry.target, i);
         }
     }
+    QHash<QString, QString> spellings;  // folded -> as written
+    const auto spellOnce = [&spellings](const QString& path) {
+        const QString folded = path.toCaseFolded();
+        const auto seen = spellings.constFind(folded);
+        if (seen != spellings.cend()) return *seen == path;
+        spellings.insert(folded, path);
+        return true;
+    };
     for (auto it = fileOwner.cbegin(); it != fileOwner.cend(); ++it)
-        if (folders.contains(it.key())) return false;
+        if (folders.contains(it.key()) || !spellOnce(it.key())) return false;
+    for (const QString& folder : folders)
+        if (!spellOnce(folder)) return false;
     return true;
 }
 
@@ -257,7 +300,8 @@ public:
              f = f.left(f.lastIndexOf(QLatin1Char('/'))))
             missing.prepend(f);
         for (const QString& f : missing) {
-            if (::mkdir(Native(f).constData(), 0777) != 0) return false;
+            std::error_code error;
+            if (!fs::create_directory(FsPath(f), error)) return false;
             FCreatedFolders << f;
         }
         return true;
@@ -272,7 +316,7 @@ public:
         for (const auto& [staged, target] : moves)
             text += staged.toUtf8() + '\t' + target.toUtf8() + '\n';
         return journal.write(text) == text.size() && journal.flush() &&
-               ::fsync(journal.handle()) == 0;
+               platform::FlushToDisk(journal.handle());
     }
 
     bool Place(const QString& staged, const QString& target) {
@@ -280,11 +324,13 @@ public:
         QString backup;
         if (FKeepBackups && NodeKind(target) == TNodeKind::File) {
             backup = FStaging + QStringLiteral("replaced-") + QString::number(FSteps.size());
-            if (::link(Native(target).constData(), Native(backup).constData()) != 0 &&
-                !QFile::copy(target, backup))
-                return false;
+            std::error_code error;
+            fs::create_hard_link(FsPath(target), FsPath(backup), error);
+            if (error && !QFile::copy(target, backup)) return false;
         }
-        if (::rename(Native(staged).constData(), Native(target).constData()) != 0) {
+        std::error_code error;
+        fs::rename(FsPath(staged), FsPath(target), error);  // replaces the target at once
+        if (error) {
             if (!backup.isEmpty()) QFile::remove(backup);
             return false;
         }
@@ -293,15 +339,16 @@ public:
     }
 
     void RollBack() {
+        std::error_code ignored;
         for (auto step = FSteps.rbegin(); step != FSteps.rend(); ++step) {
             if (step->backup.isEmpty())
-                ::unlink(Native(step->target).constData());
+                fs::remove(FsPath(step->target), ignored);
             else
-                ::rename(Native(step->backup).constData(), Native(step->target).constData());
+                fs::rename(FsPath(step->backup), FsPath(step->target), ignored);
         }
         FSteps.clear();
         for (auto f = FCreatedFolders.crbegin(); f != FCreatedFolders.crend(); ++f)
-            ::rmdir(Native(*f).constData());
+            fs::remove(FsPath(*f), ignored);  // only while empty
         FCreatedFolders.clear();
     }
 
@@ -397,7 +444,7 @@ TInstallOutcome InstallPackage(const QString& root, const QString& file, TPackag
     const TZipLibrary* zip = ZipLibrary();
     if (!zip) return TInstallOutcome::Failed;
     int error = 0;
-    TArchive archive(zip->open(Native(file).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &error));
+    TArchive archive(zip->open(ZipFileName(file).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &error));
     if (!archive) return TInstallOutcome::Failed;
 
     std::vector<TPackageEntry> entries;

@@ -31,8 +31,7 @@ bool AddFileEntry(zip_t* archive, const QString& sourcePath, const QByteArray& e
     if (!probe.open(QIODevice::ReadOnly)) return false;
     probe.close();
     const TZipLibrary& zip = *ZipLibrary();  // loaded: the archive is open
-    zip_source_t* source =
-        zip.source_file(archive, QFile::encodeName(sourcePath).constData(), 0, 0);
+    zip_source_t* source = zip.source_file(archive, ZipFileName(sourcePath).constData(), 0, 0);
     if (!source) return false;
     const zip_int64_t index =
         zip.file_add(archive, entryName.constData(), source, ZIP_FL_ENC_UTF_8);
@@ -76,8 +75,7 @@ void ZipPaths(const QString& zipFile, const QStringList& paths, const QString& b
     const TZipLibrary* zip = ZipLibrary();
     if (!zip) return;
     int error = 0;
-    zip_t* archive =
-        zip->open(QFile::encodeName(zipFile).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    zip_t* archive = zip->open(ZipFileName(zipFile).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
     if (!archive) return;
 
     QStringList temporaryCopies;  // read when the archive is closed, removed afterwards

@@ -6,6 +6,8 @@
 
 #include <zip.h>
 
+#include <QString>
+
 struct TZipLibrary {
     decltype(&::zip_open) open;
     decltype(&::zip_close) close;
@@ -26,3 +28,9 @@ struct TZipLibrary {
 // The table, loaded at the first call; nullptr when the library cannot be loaded (then no
 // package can be read or written, and the callers report that as for an unreadable file).
 const TZipLibrary* ZipLibrary();
+
+// A file name as the zip library takes it: UTF-8 on every system (it speaks UTF-16 to
+// Windows itself), where the toolkit's 8-bit names on Windows are in the ANSI code page.
+inline QByteArray ZipFileName(const QString& path) {
+    return path.toUtf8();
+}

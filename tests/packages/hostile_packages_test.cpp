@@ -72,6 +72,32 @@ TEST_F(HostilePackageTest, NamesThatLeaveTheDataFolderRefuseTheWholePackage) {
     }
 }
 
+TEST_F(HostilePackageTest, NamesWindowsCannotHoldRefuseTheWholePackage) {
+    // Each set of entries comes after a harmless fish, which must not be installed either.
+    const std::vector<std::vector<QByteArray>> cases = {
+        {"Widgets/Fine/CON"},
+        {"Widgets/Fine/nul.png"},
+        {"Widgets/Fine/Com1.txt"},
+        {"Widgets/AUX/skin.ini"},
+        {"Widgets/Fine/a.png."},
+        {"Widgets/Fine/a.png "},
+        {"Widgets/Fine/a.png:hidden"},
+        {"Widgets/Fine/a?.png"},
+        {"Widgets/a:b/skin.ini"},
+        // Two names for one file or folder on Windows.
+        {"Widgets/Fine/a.png", "Widgets/Fine/A.png"},
+        {"Widgets/Fine/pics/a.png", "Widgets/Fine/PICS/b.png"},
+    };
+    for (const std::vector<QByteArray>& names : cases) {
+        SCOPED_TRACE(names.back().toStdString());
+        const QString package = tmp.filePath("windows.fwwp");
+        std::vector<TZipSpec> entries = {{"Widgets/Fine/skin.ini", kSkin}};
+        for (const QByteArray& name : names) entries.push_back({name, "evil"});
+        ASSERT_TRUE(WriteZip(package, entries));
+        ExpectRefused(package);
+    }
+}
+
 TEST_F(HostilePackageTest, SymbolicLinksAreNeverWrittenNorFollowed) {
     const QString package = tmp.filePath("link.fwwp");
     ASSERT_TRUE(WriteZip(

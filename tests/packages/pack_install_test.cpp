@@ -301,7 +301,6 @@ TEST_F(InstallTest, PackagesHoldOnlyTheirOwnFolders) {
          ""},
         {"no fish folder", false, {{"Widgets/", ""}}, ""},
         {"other top folder", false, {{"Other/Fine/skin.ini", skin}}, ""},
-        {"name the program cannot use", false, {{"Widgets/a:b/skin.ini", skin}}, ""},
         {"two themes",
          true,
          {{"Themes/New/theme.fwkt", doc}, {"Themes/Other/theme.fwkt", doc}},
@@ -454,6 +453,15 @@ TEST(PackageEntryPath, OnlyNamesBelowTheRootPass) {
         {"..\\x", ""},
         {"Widgets\\..\\..\\x", ""},
         {"Widgets/Nemo/..", ""},
+        // Names Windows cannot hold; their look-alikes pass.
+        {"Widgets/Nemo/lpt9.ini", ""},
+        {"Widgets/Nemo/a|b", ""},
+        {"Widgets/Nemo/a\tb", ""},
+        {"Widgets/Nemo./skin.ini", ""},
+        {"Widgets/Nemo/console.png", "Widgets/Nemo/console.png"},
+        {"Widgets/Nemo/com10.png", "Widgets/Nemo/com10.png"},
+        {"Widgets/Nemo/.hidden", "Widgets/Nemo/.hidden"},
+        {"Widgets/Nemo/a. b.png", "Widgets/Nemo/a. b.png"},
     };
     for (const auto& [name, expected] : cases) {
         SCOPED_TRACE(name.toStdString());
