@@ -25,9 +25,6 @@ int WallWrapMode = 6;
 int ScreenWidth = 0;
 int ScreenHeight = 0;
 
-int DblClickPressCount = 0;
-bool DblClickButtonDown = false;
-
 TCmdData PendingCmd;
 
 namespace {
@@ -122,8 +119,6 @@ void InitConfig() {
     ReadRootSettings();
     // Repaired or removed on every start.
     platform::SetAutoRun(AppName, platform::ExecutablePath(), AutoRun);
-    DblClickPressCount = 0;
-    DblClickButtonDown = false;
 }
 
 QString GetWidgetDir(const QString& folder) {

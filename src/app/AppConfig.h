@@ -33,10 +33,6 @@ extern int WallWrapMode;            // "WallWrapMode", default 6 (StretchFit)
 extern int ScreenWidth;
 extern int ScreenHeight;
 
-// State of the desktop double-click detector, reset by InitConfig.
-extern int DblClickPressCount;
-extern bool DblClickButtonDown;
-
 // Left by a package installed from the command line; run once after the first theme load.
 extern TCmdData PendingCmd;
 

@@ -31,9 +31,8 @@ void TWinDesktopHost::SetDoubleClickEnabled(bool enabled) {
 }
 
 void TWinDesktopHost::PeriodicCheck() {
-    const platform::win::PeriodicCheckSettings settings{FIsClosing && FIsClosing(),
-                                                        FDoubleClickEnabled, IsHighPerformanceMode,
-                                                        FIconsShown};
+    const platform::win::PeriodicCheckSettings settings{
+        FIsClosing && FIsClosing(), FDoubleClickEnabled, IsHighPerformanceMode, FIconsShown};
     if (platform::win::RunPeriodicCheck(FDetector, settings)) emit desktopDoubleClicked();
 }
 

@@ -10,7 +10,7 @@
 #include "controls/ControlHost.h"
 
 #ifdef _WIN32
-#include "app/WinDesktopHost.h"
+#include "app/DesktopHost_win.h"
 using TDesktopHost = TWinDesktopHost;
 #else
 #include "platform/linux/DesktopHost.h"

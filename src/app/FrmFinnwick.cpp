@@ -151,6 +151,7 @@ void TfrmFinnwick::InitVars() {
     CurThemeDir = ThemesDir + ThemeName + PathDelim;
 #ifdef _WIN32
     tmh.setInterval(50);
+    FDesktop->SetClosingQuery([this] { return isClosing; });
 #else
     // Here the desktop double click is seen from events and the setting is read at each
     // press: the check only trims the heap, which can wait; it does not run while hidden.

@@ -92,7 +92,10 @@ int main(int argc, char** argv) {
     bool alreadyRunning = false;
     platform::MutexHandle instance = platform::CreateNamedMutex(InstanceMutexName, alreadyRunning);
 
-    const QString firstArg = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+    // From the toolkit, which reads the Unicode command line on Windows (argv holds the
+    // ANSI code page's version there, without the names it cannot spell).
+    const QStringList arguments = QCoreApplication::arguments();
+    const QString firstArg = arguments.value(1);
     if (const std::optional<int> end = OpenPackageFile(firstArg)) {
         platform::CloseNamedMutex(instance);
         return *end;

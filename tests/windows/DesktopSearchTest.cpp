@@ -76,6 +76,7 @@ TEST_P(DesktopSearch, FindsTheShellAndTheParentForCoveredIcons) {
     HWND shellWindow = win::GetShellWindowHandle();
     EXPECT_EQ(shellWindow, Progman());
     HWND worker = win::FindIconWorkerW();
+    EXPECT_EQ(win::FindIconList(), win::DesktopIconList);  // the one the icons-shown mode owns
     if (IconsInWorkerW()) {
         EXPECT_EQ(worker, win::DesktopIconHost);  // not the decoy of another process
         EXPECT_EQ(win::GetDesktopParent(), worker);
@@ -88,14 +89,19 @@ TEST_P(DesktopSearch, FindsTheShellAndTheParentForCoveredIcons) {
 TEST_P(DesktopSearch, CoveredPlacementPutsTheWindowOnTopOfTheIcons) {
     OwnWindow host(L"FinnwickTestHost", L"host");
     ASSERT_NE(host.handle, nullptr);
-    win::PlaceHostWindow(host.handle, false, 320, 240);
+    win::PlaceHostWindow(host.handle, false);
     HWND parent = win::GetDesktopParent();
     EXPECT_EQ(GetAncestor(host.handle, GA_PARENT), parent);
     EXPECT_EQ(GetWindow(parent, GW_CHILD), host.handle);  // above the icon view
-    RECT bounds{};
+    // At the desktop window's origin, as large as all monitors together.
+    RECT bounds{}, parentBounds{};
     GetWindowRect(host.handle, &bounds);
-    EXPECT_EQ(bounds.right - bounds.left, 320);
-    EXPECT_EQ(bounds.bottom - bounds.top, 240);
+    GetWindowRect(parent, &parentBounds);
+    const RECT screen = win::VirtualScreenRect();
+    EXPECT_EQ(bounds.left, parentBounds.left);
+    EXPECT_EQ(bounds.top, parentBounds.top);
+    EXPECT_EQ(bounds.right - bounds.left, screen.right - screen.left);
+    EXPECT_EQ(bounds.bottom - bounds.top, screen.bottom - screen.top);
     SetParent(host.handle, nullptr);  // before the shell process takes its windows away
 }
 
@@ -135,8 +141,9 @@ TEST(NoDesktop, NothingIsFoundAndTheWindowStaysWhereItIs) {
     EXPECT_EQ(win::GetDesktopSelectedCount(), 0);
     EXPECT_FALSE(win::IsCursorOverDesktop());
     OwnWindow host(L"FinnwickTestHost", L"host");
-    win::PlaceHostWindow(host.handle, false, 320, 240);
+    win::PlaceHostWindow(host.handle, false);
     EXPECT_EQ(GetAncestor(host.handle, GA_PARENT), GetDesktopWindow());
+    EXPECT_EQ(win::FindIconList(), nullptr);
     EXPECT_FALSE(win::AttachBelowIcons(host.handle));
     EXPECT_EQ(GetWindow(host.handle, GW_OWNER), nullptr);
 }

@@ -86,13 +86,31 @@ TEST(DoubleClickState, ResetForgetsPressesButNotTheRunningWindow) {
 
 // ---- the real poll -----------------------------------------------------------------------
 
+// A press or release of a physical button (key states are those of the physical buttons).
 void SendButton(DWORD flag, bool down) {
     INPUT input{};
     input.type = INPUT_MOUSE;
     input.mi.dwFlags = flag;
     SendInput(1, &input, sizeof(input));
-    fwtest::PumpUntil([&] { return win::IsKeyDown(VK_LBUTTON) == down; }, 2000);
+    const bool left = flag == MOUSEEVENTF_LEFTDOWN || flag == MOUSEEVENTF_LEFTUP;
+    fwtest::PumpUntil([&] { return win::IsKeyDown(left ? VK_LBUTTON : VK_RBUTTON) == down; }, 2000);
 }
+
+// Swaps the mouse buttons for one test, as a left-handed user has them.
+class SwappedButtons {
+public:
+    explicit SwappedButtons(bool swap) : swap_(swap) {
+        if (swap_) SwapMouseButton(TRUE);
+    }
+    ~SwappedButtons() {
+        if (swap_) SwapMouseButton(FALSE);
+    }
+    SwappedButtons(const SwappedButtons&) = delete;
+    SwappedButtons& operator=(const SwappedButtons&) = delete;
+
+private:
+    bool swap_;
+};
 
 struct PollCase {
     const char* name;
@@ -101,6 +119,8 @@ struct PollCase {
     bool cursorOnDesktop;
     bool doubleClickShowHide;
     int toggles;
+    bool swapped = false;        // the user's buttons are swapped
+    bool physicalRight = false;  // the clicks are made with the physical right button
 };
 
 class DesktopPoll : public ::testing::TestWithParam<PollCase> {};
@@ -120,14 +140,18 @@ TEST_P(DesktopPoll, DoubleClickOnTheDesktopToggles) {
     else
         SetCursorPos(fwtest::FakeDesktopWidth + 20, 20);
 
+    SwappedButtons swap(c.swapped);
+    ASSERT_EQ(GetSystemMetrics(SM_SWAPBUTTON) != 0, c.swapped);
+    const DWORD down = c.physicalRight ? MOUSEEVENTF_RIGHTDOWN : MOUSEEVENTF_LEFTDOWN;
+    const DWORD up = c.physicalRight ? MOUSEEVENTF_RIGHTUP : MOUSEEVENTF_LEFTUP;
     win::DesktopDoubleClick detector;
     win::PeriodicCheckSettings settings;
     settings.doubleClickShowHide = c.doubleClickShowHide;
     int toggles = 0;
     for (int click = 0; click < 2; ++click) {
-        SendButton(MOUSEEVENTF_LEFTDOWN, true);
+        SendButton(down, true);
         toggles += win::RunPeriodicCheck(detector, settings);
-        SendButton(MOUSEEVENTF_LEFTUP, false);
+        SendButton(up, false);
         toggles += win::RunPeriodicCheck(detector, settings);
     }
     EXPECT_EQ(toggles, c.toggles);
@@ -140,7 +164,13 @@ INSTANTIATE_TEST_SUITE_P(
         PollCase{"empty_desktop_workerw", fwtest::ShellLayout::IconsInWorkerW, 0, true, true, 1},
         PollCase{"icon_selected", fwtest::ShellLayout::IconsInShellWindow, 1, true, true, 0},
         PollCase{"cursor_elsewhere", fwtest::ShellLayout::IconsInShellWindow, 0, false, true, 0},
-        PollCase{"option_off", fwtest::ShellLayout::IconsInShellWindow, 0, true, false, 0}),
+        PollCase{"option_off", fwtest::ShellLayout::IconsInShellWindow, 0, true, false, 0},
+        PollCase{"right_button", fwtest::ShellLayout::IconsInShellWindow, 0, true, true, 0, false,
+                 true},
+        PollCase{"swapped_primary", fwtest::ShellLayout::IconsInShellWindow, 0, true, true, 1, true,
+                 true},
+        PollCase{"swapped_secondary", fwtest::ShellLayout::IconsInShellWindow, 0, true, true, 0,
+                 true, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PeriodicCheck, DoesNothingWhileClosing) {

@@ -46,7 +46,7 @@ protected:
         second_ = MakeWindow(L"FinnwickTestSecond", DefWindowProcW, 0);
         host_ = MakeWindow(L"FinnwickTestHost", CountingProc, WS_EX_TOOLWINDOW);
         ASSERT_TRUE(first_ && second_ && host_);
-        ASSERT_TRUE(win::InstallHostWindowProc(host_, &iconsShown_));
+        ASSERT_TRUE(win::InstallHostWindowProc(host_, true));
         passedOn.clear();
     }
     void TearDown() override {
@@ -56,7 +56,6 @@ protected:
     bool HostIsBelowBoth() const { return IsBelow(host_, first_) && IsBelow(host_, second_); }
 
     fwtest::FakeShell shell_{fwtest::ShellLayout::IconsInShellWindow, 0};
-    bool iconsShown_ = true;
     HWND first_ = nullptr;
     HWND second_ = nullptr;
     HWND host_ = nullptr;
@@ -73,8 +72,28 @@ TEST_F(HostWindow, AttachBelowIconsOwnsAndLowersTheWindow) {
     EXPECT_TRUE(HostIsBelowBoth());
 }
 
+TEST_F(HostWindow, PlacedOverTheWholeScreenInPhysicalPixels) {
+    win::PlaceHostWindow(host_, true);
+    RECT placed{};
+    GetWindowRect(host_, &placed);
+    const RECT screen = win::VirtualScreenRect();
+    EXPECT_EQ(placed.left, screen.left);
+    EXPECT_EQ(placed.top, screen.top);
+    EXPECT_EQ(placed.right, screen.right);
+    EXPECT_EQ(placed.bottom, screen.bottom);
+    EXPECT_EQ(screen.right - screen.left, GetSystemMetrics(SM_CXSCREEN));  // one monitor here
+}
+
+TEST_F(HostWindow, TeardownReachesTheWindowsOwnProcedure) {
+    // The mode lives with the window: nothing the procedure reads goes before it.
+    DestroyWindow(host_);
+    host_ = nullptr;
+    EXPECT_EQ(passedOn[WM_DESTROY], 1);
+    EXPECT_EQ(passedOn[WM_NCDESTROY], 1);
+}
+
 TEST_P(HostWindow, StaysAtTheBottomWhenRaised) {
-    win::PlaceHostWindow(host_, true, 640, 480);
+    win::PlaceHostWindow(host_, true);
     ASSERT_TRUE(HostIsBelowBoth());
     GetParam().apply(host_);
     fwtest::PumpFor(60);  // the delayed re-placement runs 10 ms after an activation
@@ -85,13 +104,36 @@ TEST_P(HostWindow, StaysAtTheBottomWhenRaised) {
 }
 
 TEST_P(HostWindow, RisesNormallyWithIconsCovered) {
-    win::PlaceHostWindow(host_, true, 640, 480);
+    win::PlaceHostWindow(host_, true);
     ASSERT_TRUE(HostIsBelowBoth());
-    iconsShown_ = false;  // read at every message
+    win::SetHostWindowIconsShown(host_, false);  // read at every message
     GetParam().apply(host_);
     fwtest::PumpFor(60);
     EXPECT_TRUE(IsBelow(first_, host_));
     EXPECT_GT(passedOn[WM_WINDOWPOSCHANGING], 0);
+}
+
+TEST(HostWindowWorkerW, AttachBelowIconsFindsTheIconsInTheirWorkerW) {
+    // The layout a wallpaper change brings about: the icons in a WorkerW, Progman empty.
+    fwtest::FakeShell shell(fwtest::ShellLayout::IconsInWorkerW, 0);
+    ASSERT_TRUE(shell.ok());
+    HWND other = MakeWindow(L"FinnwickTestOther", DefWindowProcW, 0);
+    HWND host = MakeWindow(L"FinnwickTestWorkerHost", DefWindowProcW, WS_EX_TOOLWINDOW);
+    ASSERT_TRUE(other && host);
+    ASSERT_TRUE(win::InstallHostWindowProc(host, true));
+    HWND list = win::FindIconList();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(GetAncestor(list, GA_ROOT), win::FindIconWorkerW());
+
+    win::PlaceHostWindow(host, true);
+    HWND owner = GetWindow(host, GW_OWNER);
+    EXPECT_TRUE(owner == list || owner == GetAncestor(list, GA_ROOT));
+    EXPECT_TRUE(IsBelow(host, other));
+    BringWindowToTop(host);
+    fwtest::PumpFor(60);
+    EXPECT_TRUE(IsBelow(host, other));
+    DestroyWindow(host);
+    DestroyWindow(other);
 }
 
 INSTANTIATE_TEST_SUITE_P(

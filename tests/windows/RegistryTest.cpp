@@ -83,6 +83,8 @@ class AutoRun : public ::testing::TestWithParam<RunCase> {
 protected:
     void SetUp() override { Remove(); }
     void TearDown() override { Remove(); }
+
+public:
     static void Remove() {
         HKEY key = nullptr;
         if (RegOpenKeyExW(HKEY_CURRENT_USER, RunKey, 0, KEY_SET_VALUE, &key) == ERROR_SUCCESS) {
@@ -193,6 +195,26 @@ TEST_F(PackageType, ReadingDoesNotCreateKeys) {
     Register(L"");
     EXPECT_FALSE(KeyExists(IconKey));
     EXPECT_EQ(Default(CommandKey), (StoredValue{REG_SZ, Command}));
+}
+
+// ---- paths as the program joins them ----------------------------------------------------
+
+std::string WithForwardSlashes(std::wstring path) {
+    for (wchar_t& c : path)
+        if (c == L'\\') c = L'/';
+    return Narrow(path);
+}
+
+TEST_F(PackageType, PathsAreStoredWithNativeSeparators) {
+    platform::RegisterPackageType(Narrow(Ext), "Finnwick_Test_Pkg", "FinnwickTest",
+                                  WithForwardSlashes(Exe), WithForwardSlashes(Icon));
+    EXPECT_EQ(Default(IconKey), (StoredValue{REG_SZ, Icon}));
+    EXPECT_EQ(Default(CommandKey), (StoredValue{REG_SZ, Command}));
+
+    AutoRun::Remove();
+    platform::SetAutoRun(RunValueName, WithForwardSlashes(Exe), true);
+    EXPECT_EQ(ReadValue(RunKey, RunValueNameW), (StoredValue{REG_SZ, Exe}));
+    AutoRun::Remove();
 }
 
 }  // namespace

@@ -55,10 +55,13 @@ bool RunPeriodicCheck(DesktopDoubleClick& detector, const PeriodicCheckSettings&
     if (settings.isClosing) return false;
     bool toggle = false;
     if (settings.doubleClickShowHide) {
-        // Cheapest questions first: the selected count is a message to the shell's process.
-        const bool press = IsCursorOverDesktop() && IsKeyDown(VK_LBUTTON) &&
-                           (!IsWindowVisible(DesktopIconList) || GetDesktopSelectedCount() == 0);
-        toggle = detector.Tick(press);
+        // Cheapest questions first: the selected count is a message to the shell's process,
+        // asked only when it decides.
+        const bool overDesktop = IsCursorOverDesktop();
+        const bool buttonDown = overDesktop && IsKeyDown(PrimaryButtonKey());
+        const bool listVisible = IsWindowVisible(DesktopIconList) != FALSE;
+        const int selected = buttonDown && listVisible ? GetDesktopSelectedCount() : 0;
+        toggle = detector.Tick(overDesktop, buttonDown, listVisible, selected);
     }
     if (!settings.highPerformance)
         TrimWorkingSet(settings.iconsShown ? WorkingSetIconsShown : WorkingSetIconsCovered);

@@ -57,12 +57,12 @@ BOOL CALLBACK FindIconsIn(HWND topLevel, LPARAM) {
 
 LRESULT CALLBACK InstalledHostProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     const auto oldProc = reinterpret_cast<WNDPROC>(GetPropW(window, OldProcProperty));
-    const auto* iconsShown = static_cast<const bool*>(GetPropW(window, ModeProperty));
+    const bool iconsShown = GetPropW(window, ModeProperty) != nullptr;
     if (message == WM_NCDESTROY) {
         RemovePropW(window, OldProcProperty);
         RemovePropW(window, ModeProperty);
     }
-    return HostWindowProc(window, message, wParam, lParam, iconsShown && *iconsShown, oldProc);
+    return HostWindowProc(window, message, wParam, lParam, iconsShown, oldProc);
 }
 
 }  // namespace
@@ -104,27 +104,49 @@ HWND GetDesktopParent() {
     return FindWindowW(L"ProgMan", nullptr);
 }
 
+HWND FindIconList() {
+    HWND holder = FindIconWorkerW();
+    if (!holder) holder = GetShellWindowHandle();
+    if (!holder) return nullptr;
+    HWND defView = FindWindowExW(holder, nullptr, L"SHELLDLL_DefView", nullptr);
+    return defView ? FindWindowExW(defView, nullptr, L"SysListView32", nullptr) : nullptr;
+}
+
 bool AttachBelowIcons(HWND window) {
-    HWND progman = FindWindowW(L"Progman", L"Program Manager");
-    HWND iconList = progman ? GetWindow(GetWindow(progman, GW_CHILD), GW_CHILD) : nullptr;
+    // Searched anew at every placement: the layout changes with the wallpaper.
+    HWND iconList = FindIconList();
     if (iconList) SetWindowLongPtrW(window, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(iconList));
     PushToBottom(window);
     return iconList != nullptr;
 }
 
-void PlaceHostWindow(HWND window, bool iconsShown, int width, int height) {
+RECT VirtualScreenRect() {
+    const int x = GetSystemMetrics(SM_XVIRTUALSCREEN);
+    const int y = GetSystemMetrics(SM_YVIRTUALSCREEN);
+    return RECT{x, y, x + GetSystemMetrics(SM_CXVIRTUALSCREEN),
+                y + GetSystemMetrics(SM_CYVIRTUALSCREEN)};
+}
+
+void PlaceHostWindow(HWND window, bool iconsShown) {
     if (!window) return;
-    if (width > 0 && height > 0)
-        SetWindowPos(window, nullptr, 0, 0, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+    const RECT screen = VirtualScreenRect();
+    const int width = screen.right - screen.left;
+    const int height = screen.bottom - screen.top;
     if (iconsShown) {
+        if (width > 0 && height > 0)
+            SetWindowPos(window, nullptr, screen.left, screen.top, width, height,
+                         SWP_NOZORDER | SWP_NOACTIVATE);
         AttachBelowIcons(window);
         return;
     }
-    // Without a desktop parent the window stays where it is.
-    if (HWND parent = GetDesktopParent()) {
-        SetParent(window, parent);
-        BringWindowToTop(window);
-    }
+    // Without a desktop parent the window stays where it is. As a child its origin is that
+    // of the desktop window, which covers all monitors.
+    HWND parent = GetDesktopParent();
+    if (parent) SetParent(window, parent);
+    if (width > 0 && height > 0)
+        SetWindowPos(window, nullptr, parent ? 0 : screen.left, parent ? 0 : screen.top, width,
+                     height, SWP_NOZORDER | SWP_NOACTIVATE);
+    if (parent) BringWindowToTop(window);
 }
 
 bool IsCursorOverDesktop() {
@@ -140,6 +162,10 @@ bool IsCursorOverDesktop() {
 
 bool IsKeyDown(int virtualKey) {
     return GetAsyncKeyState(virtualKey) < 0;
+}
+
+int PrimaryButtonKey() {
+    return GetSystemMetrics(SM_SWAPBUTTON) ? VK_RBUTTON : VK_LBUTTON;
 }
 
 int GetDesktopSelectedCount() {
@@ -186,17 +212,22 @@ LRESULT HostWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, 
     return DefWindowProcW(window, message, wParam, lParam);
 }
 
-bool InstallHostWindowProc(HWND window, const bool* iconsShown) {
-    if (!window || !iconsShown) return false;
+void SetHostWindowIconsShown(HWND window, bool iconsShown) {
+    // The property holds the value itself: present is "icons shown".
+    if (iconsShown)
+        SetPropW(window, ModeProperty, reinterpret_cast<HANDLE>(1));
+    else
+        RemovePropW(window, ModeProperty);
+}
+
+bool InstallHostWindowProc(HWND window, bool iconsShown) {
+    if (!window) return false;
     const auto current = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(window, GWLP_WNDPROC));
-    if (current == InstalledHostProc) {
-        SetPropW(window, ModeProperty, const_cast<bool*>(iconsShown));
-        return true;
+    if (current != InstalledHostProc) {
+        if (!SetPropW(window, OldProcProperty, reinterpret_cast<HANDLE>(current))) return false;
+        SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(InstalledHostProc));
     }
-    if (!SetPropW(window, OldProcProperty, reinterpret_cast<HANDLE>(current)) ||
-        !SetPropW(window, ModeProperty, const_cast<bool*>(iconsShown)))
-        return false;
-    SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(InstalledHostProc));
+    SetHostWindowIconsShown(window, iconsShown);
     return true;
 }
 

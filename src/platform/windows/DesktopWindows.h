@@ -22,16 +22,26 @@ HWND GetShellWindowHandle();
 HWND FindIconWorkerW();
 // The parent of the host window in icons-covered mode: the icons' WorkerW, else "Progman".
 HWND GetDesktopParent();
-// Icons-shown placement: owned by the icon list inside "Progman" and pushed to the bottom
-// of the z-order. False when there is no such icon list (the window still goes down).
+// The icon list of the desktop as the shell has it now: inside the shell window, or inside
+// the "WorkerW" that holds the icons once a wallpaper change has split them off; null when
+// there is none.
+HWND FindIconList();
+// Icons-shown placement: owned by the desktop's icon list (in either layout) and pushed to
+// the bottom of the z-order. False when there is no icon list (the window still goes down).
 bool AttachBelowIcons(HWND window);
-// The placement made on every show: full size at the origin, then below the icons
-// (iconsShown) or as a child of the desktop parent on top of the icons.
-void PlaceHostWindow(HWND window, bool iconsShown, int width, int height);
+// The rectangle of all monitors in physical pixels, as SetWindowPos takes it (the program
+// is aware of each monitor's scaling; Qt's sizes are scaled ones).
+RECT VirtualScreenRect();
+// The placement made on every show: over all monitors, then below the icons (iconsShown)
+// or as a child of the desktop parent on top of the icons.
+void PlaceHostWindow(HWND window, bool iconsShown);
 
 // True when the desktop is the foreground window and the cursor is over its icon list.
 bool IsCursorOverDesktop();
 bool IsKeyDown(int virtualKey);
+// The key code of the user's primary mouse button: VK_RBUTTON when the buttons are swapped
+// (key states are those of the physical buttons).
+int PrimaryButtonKey();
 // Selected icons on the desktop; 0 when there is no icon list or it does not answer.
 int GetDesktopSelectedCount();
 
@@ -40,8 +50,10 @@ int GetDesktopSelectedCount();
 // messages on; every other message goes to oldProc (DefWindowProcW when null).
 LRESULT HostWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, bool iconsShown,
                        WNDPROC oldProc);
-// Puts HostWindowProc in front of the window's present procedure. The mode is read from
-// *iconsShown at every message, so a changed setting acts at once.
-bool InstallHostWindowProc(HWND window, const bool* iconsShown);
+// Puts HostWindowProc in front of the window's present procedure. The mode is kept with the
+// window (not as a pointer into its owner, which may go before the window does) and read at
+// every message; SetHostWindowIconsShown changes it at once.
+bool InstallHostWindowProc(HWND window, bool iconsShown);
+void SetHostWindowIconsShown(HWND window, bool iconsShown);
 
 }  // namespace platform::win

@@ -93,7 +93,7 @@ void SetAutoRun(const std::string& valueName, const std::string& exePath, bool e
         RegDeleteValueW(key.get(), name.c_str());
         return;
     }
-    const std::wstring path = win::Widen(exePath);
+    const std::wstring path = win::WidenPath(exePath);
     const std::optional<std::wstring> current = ReadString(key.get(), name.c_str());
     if (!current) return;  // a value of another type: left alone
     if (!win::SameTrimmedText(*current, path)) WriteString(key.get(), name.c_str(), path);
@@ -107,9 +107,9 @@ void RegisterPackageType(const std::string& ext, const std::string& typeName,
     const std::array<std::pair<std::wstring, std::wstring>, 5> rows = {{
         {ClassesPath + win::Widen(ext), identifier},
         {identifierKey, identifier},
-        {identifierKey + L"\\DefaultIcon", win::Widen(iconPath)},
+        {identifierKey + L"\\DefaultIcon", win::WidenPath(iconPath)},
         {identifierKey + L"\\Shell\\Open", L"&Open"},
-        {identifierKey + L"\\Shell\\Open\\Command", L"\"" + win::Widen(exePath) + L"\" \"%1\""},
+        {identifierKey + L"\\Shell\\Open\\Command", L"\"" + win::WidenPath(exePath) + L"\" \"%1\""},
     }};
     for (const auto& [path, wanted] : rows) {
         if (!EnsureDefaultValue(path, wanted)) return;  // a failure ends this type

@@ -20,17 +20,19 @@ bool ShellOpen(const std::wstring& file, const std::wstring& parameters) {
 
 bool StartProcess(const std::string& exe, const std::vector<std::string>& args) {
     if (exe.empty()) return false;
-    return ShellOpen(win::Widen(exe), win::JoinArguments(args));
+    return ShellOpen(win::WidenPath(exe), win::JoinArguments(args));
 }
 
 bool OpenUrl(const std::string& url) {
     if (url.empty()) return false;
-    return ShellOpen(win::Widen(url), {});
+    // A file given by its path goes to the shell with native separators; an address as it is.
+    const bool address = url.find("://") != std::string::npos;
+    return ShellOpen(address ? win::Widen(url) : win::WidenPath(url), {});
 }
 
 bool ShowInFileManager(const std::string& path) {
     if (path.empty()) return false;
-    return ShellOpen(L"explorer.exe", win::ExplorerSelectParameters(win::Widen(path)));
+    return ShellOpen(L"explorer.exe", win::ExplorerSelectParameters(win::WidenPath(path)));
 }
 
 void TrimWorkingSet(std::size_t bytes) {

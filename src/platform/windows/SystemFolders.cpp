@@ -53,7 +53,7 @@ std::string DocumentsFolder() {
 
 std::string FileVersionText(const std::string& path) {
     static const std::string noVersion = "1.0.0.0";
-    const std::wstring widePath = win::Widen(path);
+    const std::wstring widePath = win::WidenPath(path);
     DWORD ignored = 0;
     const DWORD size = GetFileVersionInfoSizeW(widePath.c_str(), &ignored);
     if (size == 0) return noVersion;

@@ -98,7 +98,8 @@ WallpaperRoute SetWallpaperReportingRoute(const std::wstring& path, int style) {
 }  // namespace win
 
 bool SetSystemWallpaper(const std::string& path, int style) {
-    return win::SetWallpaperReportingRoute(win::Widen(path), style) != win::WallpaperRoute::Failed;
+    return win::SetWallpaperReportingRoute(win::WidenPath(path), style) !=
+           win::WallpaperRoute::Failed;
 }
 
 }  // namespace platform

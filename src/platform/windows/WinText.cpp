@@ -14,6 +14,13 @@ std::wstring Widen(std::string_view utf8) {
     return result;
 }
 
+std::wstring WidenPath(std::string_view utf8) {
+    std::wstring path = Widen(utf8);
+    for (wchar_t& c : path)
+        if (c == L'/') c = L'\\';
+    return path;
+}
+
 std::string Narrow(std::wstring_view utf16) {
     if (utf16.empty()) return {};
     const int size = static_cast<int>(utf16.size());

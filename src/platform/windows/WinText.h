@@ -8,6 +8,9 @@
 namespace platform::win {
 
 std::wstring Widen(std::string_view utf8);
+// A path for Win32 and the shell: UTF-16 with native separators. The program joins paths
+// with '/' in places; the shell and what reads the registry expect backslashes only.
+std::wstring WidenPath(std::string_view utf8);
 std::string Narrow(std::wstring_view utf16);
 
 // Without leading and trailing blanks and control characters (everything up to U+0020).
