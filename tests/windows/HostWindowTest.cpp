@@ -82,6 +82,14 @@ TEST_F(HostWindow, PlacedOverTheWholeScreenInPhysicalPixels) {
     EXPECT_EQ(placed.right, screen.right);
     EXPECT_EQ(placed.bottom, screen.bottom);
     EXPECT_EQ(screen.right - screen.left, GetSystemMetrics(SM_CXSCREEN));  // one monitor here
+
+    // A size from scaled units, rounded up by a pixel, does not take the window past it.
+    SetWindowPos(host_, nullptr, 0, 0, screen.right + 1, screen.bottom + 1,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+    RECT resized{};
+    GetWindowRect(host_, &resized);
+    EXPECT_EQ(resized.right, screen.right);
+    EXPECT_EQ(resized.bottom, screen.bottom);
 }
 
 TEST_F(HostWindow, TeardownReachesTheWindowsOwnProcedure) {

@@ -65,6 +65,21 @@ LRESULT CALLBACK InstalledHostProc(HWND window, UINT message, WPARAM wParam, LPA
     return HostWindowProc(window, message, wParam, lParam, iconsShown, oldProc);
 }
 
+// Whatever size the toolkit asks for, the window covers exactly all monitors: its sizes are
+// scaled ones, and rounded back to pixels they may be one more than the screen (at 150 %).
+void KeepOverAllMonitors(HWND window, WINDOWPOS* position) {
+    if (!position || (position->flags & SWP_NOSIZE)) return;
+    const RECT screen = VirtualScreenRect();
+    if (screen.right <= screen.left || screen.bottom <= screen.top) return;
+    position->cx = screen.right - screen.left;
+    position->cy = screen.bottom - screen.top;
+    if (!(position->flags & SWP_NOMOVE)) {
+        const bool child = (GetWindowLongPtrW(window, GWL_STYLE) & WS_CHILD) != 0;
+        position->x = child ? 0 : screen.left;
+        position->y = child ? 0 : screen.top;
+    }
+}
+
 }  // namespace
 
 bool FindDesktopIcons() {
@@ -180,6 +195,8 @@ int GetDesktopSelectedCount() {
 
 LRESULT HostWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, bool iconsShown,
                        WNDPROC oldProc) {
+    if (message == WM_WINDOWPOSCHANGING)
+        KeepOverAllMonitors(window, reinterpret_cast<WINDOWPOS*>(lParam));
     if (iconsShown) {
         switch (message) {
             case WM_WINDOWPOSCHANGING: {

@@ -45,9 +45,10 @@ int PrimaryButtonKey();
 // Selected icons on the desktop; 0 when there is no icon list or it does not answer.
 int GetDesktopSelectedCount();
 
-// The host window's message handling. With icons shown it keeps the window at the bottom
-// of the z-order through every position change and activation and does not pass those
-// messages on; every other message goes to oldProc (DefWindowProcW when null).
+// The host window's message handling. Any size change keeps the window over all monitors
+// (VirtualScreenRect). With icons shown it keeps the window at the bottom of the z-order
+// through every position change and activation and does not pass those messages on; every
+// other message goes to oldProc (DefWindowProcW when null).
 LRESULT HostWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, bool iconsShown,
                        WNDPROC oldProc);
 // Puts HostWindowProc in front of the window's present procedure. The mode is kept with the
