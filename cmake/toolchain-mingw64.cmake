@@ -17,8 +17,11 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 # The MinGW runtime (libstdc++, libgcc, winpthread) is linked in, so an .exe runs under
-# Wine or on Windows without DLLs beside it.
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
+# Wine or on Windows without DLLs beside it. Not where the program links Qt's DLLs, which use
+# the runtime's DLLs: one copy of the C++ runtime in the process.
+if(NOT DEFINED FINNWICK_STATIC_RUNTIME OR FINNWICK_STATIC_RUNTIME)
+    set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
+endif()
 
 # Debian's /usr/bin/wine is a wrapper that picks wine64 for 64-bit programs.
 find_program(FINNWICK_WINE NAMES wine wine64 PATHS /usr/bin /usr/lib/wine)

@@ -27,6 +27,12 @@ FINNWICK_DESKTOP_PACKAGES=(
 # Packages to make the Debian package (./scripts/package): dpkg-shlibdeps finds the libraries
 # the program links, `file` tells CPack which files are programs.
 FINNWICK_PACKAGE_PACKAGES=(dpkg-dev file)
+# Packages to cross-build Qt and libzip for Windows (./scripts/build-qt-windows): the MinGW-w64
+# compiler, Debian's Qt host tools of the version that is built, and zlib for MinGW.
+FINNWICK_WINDOWS_BUILD_PACKAGES=(
+    cmake ninja-build g++-mingw-w64-x86-64-posix qt6-base-dev qt6-base-dev-tools libzip-dev
+    libz-mingw-w64-dev nlohmann-json3-dev xz-utils perl
+)
 # Packages the package test uses besides the desktop's: the checkers, and the freedesktop
 # tools a desktop opens files with (xdg-utils, and mimetype as xdg-utils recommends it).
 FINNWICK_PACKAGE_TEST_PACKAGES=(
