@@ -38,7 +38,7 @@ until_true() { # until_true SECONDS COMMAND: polls every 0.2 s
     return 1
 }
 
-finnwick_ensure_packages xvfb xauth xdotool imagemagick x11-utils >/dev/null
+finnwick_ensure_packages xvfb xauth xdotool imagemagick x11-utils zip >/dev/null
 
 mkdir -p "$APP"
 say "build: artgen (native), then finnwick.exe (preset windows)"
