@@ -67,7 +67,7 @@ export HOME=$WORK/home
 mkdir -p "$HOME"
 keepalive_pid=
 cleanup() {
-    [ -n "$keepalive_pid" ] && kill "$keepalive_pid" 2>/dev/null
+    if [ -n "$keepalive_pid" ]; then kill "$keepalive_pid" 2>/dev/null || true; fi
     wineserver -k 2>/dev/null || true
     wineserver -w 2>/dev/null || true
     kill "$xvfb_pid" 2>/dev/null || true
