@@ -1,7 +1,7 @@
 # finnwick_wayland_protocols(TARGET XML...): generates the client header and the glue code of
 # each Wayland protocol file with wayland-scanner and builds them into TARGET. An XML given by
-# a bare name (no slash) is looked up among the system's protocols (wayland-protocols), by
-# its path under that folder ("stable/xdg-shell/xdg-shell.xml").
+# a relative path is looked up among the system's protocols (wayland-protocols), as its
+# path under that folder ("stable/xdg-shell/xdg-shell.xml").
 include_guard(GLOBAL)
 enable_language(C)  # the generated glue is C
 find_package(PkgConfig REQUIRED)
