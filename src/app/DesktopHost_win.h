@@ -21,6 +21,9 @@ public:
     enum class Mode { IconsShown, IconsCovered };
 
     TWinDesktopHost(QWidget* window, Mode mode, QObject* parent = nullptr);
+    static TWinDesktopHost* Create(QWidget* window, Mode mode, QObject* parent = nullptr) {
+        return new TWinDesktopHost(window, mode, parent);
+    }
 
     Mode GetMode() const { return FMode; }
     QRect WindowGeometry(const QSize& screen) const { return QRect(QPoint(0, 0), screen); }

@@ -10,7 +10,7 @@
 TFrmDeskBase::TFrmDeskBase(bool iconsShown) : FIconsShown(iconsShown) {
     InitVars();
     // The window manager needs the window's type and states before its first map.
-    FDesktop = new TDesktopHost(
+    FDesktop = TDesktopHost::Create(
         this, iconsShown ? TDesktopHost::Mode::IconsShown : TDesktopHost::Mode::IconsCovered, this);
     HostWindowHandle = winId();
     UseDirectOutput();
@@ -28,6 +28,12 @@ TFrmDeskBase::~TFrmDeskBase() = default;
 void TFrmDeskBase::UseDirectOutput() {}  // painted through the toolkit's backing store
 #else
 void TFrmDeskBase::UseDirectOutput() {
+    if (FDesktop->TakesRepaints()) {
+        FDesktop->SetPainter(
+            [this](QPainter& painter, const QRect& rect) { PaintInto(painter, rect); });
+        SetRepaintSink([this](const std::vector<QRect>& rects) { FDesktop->Repaint(rects); });
+        return;
+    }
     platform::x11::WindowPixels* pixels = FDesktop->Pixels();
     if (!pixels) return;
     SetDirectOutput(

@@ -15,7 +15,7 @@ using TDesktopHost = TWinDesktopHost;
 #else
 #include "platform/linux/DesktopHost.h"
 #include "platform/linux/WindowPixels.h"
-using TDesktopHost = platform::x11::DesktopHost;
+using TDesktopHost = platform::DesktopHost;
 #endif
 
 class TFrmDeskBase : public TControlHost {
@@ -44,7 +44,8 @@ protected:
     TDesktopHost* FDesktop = nullptr;
 
 private:
-    // Linux: the window's pixels go through a buffer shared with the X server.
+    // Linux: the window's pixels go through a buffer shared with the X server, or through the
+    // Wayland host's surfaces.
     void UseDirectOutput();
     void WatchMonitors();
     void FollowMonitors();

@@ -71,7 +71,8 @@ QString HomePageUrl() {
 }
 
 TfrmFinnwick::TfrmFinnwick()
-    : TFrmDeskBase(IsDisplayDesktopIcons), FWallpaperWorker([this](const std::string& file) {
+    : TFrmDeskBase(IsDisplayDesktopIcons && !platform::SessionNeedsIconsCovered()),
+      FWallpaperWorker([this](const std::string& file) {
           // On the worker's thread; the answer goes back to the window's.
           const bool shown = platform::SetSystemWallpaper(file, 10);
           QMetaObject::invokeMethod(

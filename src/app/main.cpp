@@ -78,6 +78,7 @@ int main(int argc, char** argv) {
 
     InitSystemFolders();
 
+    platform::PrepareToolkitForDesktop();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QString::fromLatin1(AppName));
     QApplication::setApplicationDisplayName(QString::fromLatin1(AppName));

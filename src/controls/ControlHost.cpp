@@ -103,6 +103,11 @@ void TControlHost::FlushDirtyRects() {
             }
         }
     }
+    if (FRepaintSink) {
+        FRepaintSink(FDirtyRects);
+        FDirtyRects.clear();
+        return;
+    }
     if (HasDirectOutput()) {
         // Tallest first: each shelf of the half then holds rectangles of about its height.
         std::sort(FDirtyRects.begin(), FDirtyRects.end(),
@@ -125,6 +130,10 @@ void TControlHost::SetDirectOutput(TDirectOutput output) {
     // No backing store: the toolkit sends every repaint (exposures too) to paintEvent.
     setAttribute(Qt::WA_PaintOnScreen, direct);
     setAttribute(Qt::WA_NoSystemBackground, direct);
+}
+
+void TControlHost::SetRepaintSink(std::function<void(const std::vector<QRect>&)> sink) {
+    FRepaintSink = std::move(sink);
 }
 
 QPaintEngine* TControlHost::paintEngine() const {

@@ -68,6 +68,10 @@ public:
         std::function<void(int half)> Release;
     };
     void SetDirectOutput(TDirectOutput output);
+    // Or every repaint goes to `sink` with the changed rectangles (host coordinates, the
+    // overlapping ones merged), for an output that paints them with PaintInto itself. The
+    // vector is reused: it lasts only for the call.
+    void SetRepaintSink(std::function<void(const std::vector<QRect>&)> sink);
     bool HasDirectOutput() const { return static_cast<bool>(FDirect.Put); }
     QPaintEngine* paintEngine() const override;
 
@@ -113,6 +117,7 @@ private:
     bool FFlushPending = false;
     bool FShapeDirty = false;
     TDirectOutput FDirect;
+    std::function<void(const std::vector<QRect>&)> FRepaintSink;
     int FHalf = 0;  // the half being painted, shelf by shelf
     QPoint FShelf;
     int FShelfHeight = 0;

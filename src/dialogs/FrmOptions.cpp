@@ -109,6 +109,16 @@ void TfrmOptions::RefreshLang() {
     // What this system calls it ("Start with the session" on Linux); the setting is the same.
     chkAutorun->setText(getlang(QString::fromLatin1(platform::AutoRunOptionText())));
     chkDblClickShowHide->setText(getlang(QStringLiteral("DoubleClick Desktop to Show/Hide")));
+    // Options this desktop cannot honour stay visible, disabled, with the reason.
+    if (const char* reason = platform::DesktopDoubleClickUnseenReason()) {
+        chkDblClickShowHide->setEnabled(false);
+        chkDblClickShowHide->setToolTip(getlang(QString::fromLatin1(reason)));
+    }
+    if (platform::SessionNeedsIconsCovered()) {
+        chbDisplayDesktopIcons->setEnabled(false);
+        chbDisplayDesktopIcons->setToolTip(
+            getlang(QStringLiteral("On this desktop the aquarium always covers the icons.")));
+    }
     chkHighPerformanceMode->setText(
         getlang(QStringLiteral("HighPerformance Mode (Uses More Memory)")));
     chbDisplayDesktopIcons->setText(getlang(QStringLiteral("Display Desktop Icons (Need Reload)")));

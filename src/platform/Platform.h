@@ -60,6 +60,18 @@ void RegisterPackageType(const std::string& ext, const std::string& typeName,
 const char* AutoRunOptionText();
 const char* QuitMenuText();
 
+// ---- desktop ---------------------------------------------------------------------------
+// Call before the toolkit starts. Linux: on a Wayland compositor without the layer shell
+// (GNOME) the toolkit is told to use X11 (XWayland), unless the user chose its platform.
+void PrepareToolkitForDesktop();
+// The aquarium has to cover the desktop's icons and paint the wallpaper itself whatever the
+// setting: on a Wayland compositor without the layer shell only a desktop-type X11 window
+// stays at the bottom.
+bool SessionNeedsIconsCovered();
+// Why the program cannot see a double click on the empty desktop (an English text, the key of
+// its translations), or nullptr when it can.
+const char* DesktopDoubleClickUnseenReason();
+
 // ---- messages --------------------------------------------------------------------------
 // The program's one message box, always on top. Kinds: 0 OK/information, 1 OK/error,
 // 2 OK+Cancel/question (OK default), 3 Yes+No+Cancel/question (Cancel default),

@@ -25,10 +25,10 @@
 #include "platform/Platform.h"
 #include "platform/linux/AtspiDesktopSelection.h"
 #include "platform/linux/DesktopDoubleClickWatcher.h"
-#include "platform/linux/DesktopHost.h"
 #include "platform/linux/HostWindowKeeper.h"
 #include "platform/linux/WindowPixels.h"
 #include "platform/linux/X11Desktop.h"
+#include "platform/linux/X11DesktopHost.h"
 #include "platform/linux/X11EventSource.h"
 
 #include <xcb/damage.h>
@@ -137,7 +137,7 @@ QImage FillScreen(const QImage& picture, QSize screen) {
 class ProbeHost : public QWidget {
 public:
     bool covered = false;
-    const DesktopHost* desktop = nullptr;
+    const X11DesktopHost* desktop = nullptr;
     QRect fish;
     QColor fishColor{255, 0, 0};
     QColor coverColor{0, 128, 128};
@@ -193,13 +193,13 @@ int RunHost(QApplication& app, const QStringList& args) {
     }
     host.setWindowTitle(QStringLiteral("fw-host"));
     // set up exactly as the aquarium's main window does
-    DesktopHost desktop(
-        &host, host.covered ? DesktopHost::Mode::IconsCovered : DesktopHost::Mode::IconsShown);
+    X11DesktopHost desktop(&host, host.covered ? X11DesktopHost::Mode::IconsCovered
+                                               : X11DesktopHost::Mode::IconsShown);
     const WindowId id = static_cast<WindowId>(host.winId());
     host.setGeometry(desktop.WindowGeometry(screen.size()));
     host.desktop = &desktop;
     desktop.SetFishRegion(QRegion(host.fish));
-    QObject::connect(&desktop, &DesktopHost::compositingChanged, [&](bool on) {
+    QObject::connect(&desktop, &X11DesktopHost::compositingChanged, [&](bool on) {
         Say(QStringLiteral("COMPOSITING %1").arg(int(on)));
         host.update();
     });
@@ -210,7 +210,7 @@ int RunHost(QApplication& app, const QStringList& args) {
     int toggles = 0;
     QObject::connect(&watcher, &DesktopDoubleClickWatcher::pressJudged,
                      [](bool counted) { Say(QStringLiteral("JUDGED %1").arg(int(counted))); });
-    QObject::connect(&desktop, &DesktopHost::desktopDoubleClicked, [&] {
+    QObject::connect(&desktop, &X11DesktopHost::desktopDoubleClicked, [&] {
         ++toggles;
         const bool show = !host.isVisible();
         Say(QStringLiteral("TOGGLE %1 %2").arg(toggles).arg(show ? "show" : "hide"));

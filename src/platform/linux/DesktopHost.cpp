@@ -1,112 +1,21 @@
 #include "platform/linux/DesktopHost.h"
 
-#include "platform/linux/DesktopDoubleClickWatcher.h"
-#include "platform/linux/DesktopVisibility.h"
-#include "platform/linux/HostWindowKeeper.h"
-#include "platform/linux/PowerSource.h"
-#include "platform/linux/WindowPixels.h"
-#include "platform/linux/X11Desktop.h"
-#include "platform/linux/X11EventSource.h"
+#include <cstdio>
 
-#include <QWidget>
+#include "platform/linux/DesktopSession.h"
+#include "platform/linux/WaylandDesktopHost.h"
+#include "platform/linux/X11DesktopHost.h"
 
-namespace platform::x11 {
+namespace platform {
 
-DesktopHost::DesktopHost(QWidget* window, Mode mode, QObject* parent)
-    : QObject(parent), window_(window), mode_(mode) {
-    if (!window_ || !HasDisplay()) return;
-    if (mode_ == Mode::IconsShown)
-        PrepareIconsShownWindow(window_);
-    else
-        PrepareIconsCoveredWindow(window_);
-    const auto id = static_cast<std::uint32_t>(window_->winId());
-
-    keeper_ = new HostWindowKeeper(window_, this);
-    if (window_->devicePixelRatioF() == 1.0) {
-        // 2 MiB in two halves of 1024 x 256. The changes of a frame of 20 fish take 250 to 500
-        // rows: such a frame goes on in the other half, which the server read a frame ago, and
-        // the next frame starts again in the first. Only a frame of more than 512 rows (an
-        // exposure, many fish) waits for the server once per half it takes again.
-        pixels_ = std::make_unique<WindowPixels>(id, 1024, 512);
-        if (!pixels_->Usable()) pixels_.reset();
+DesktopHost* DesktopHost::Create(QWidget* window, Mode mode, QObject* parent) {
+    if (CurrentDesktopSession() == DesktopSession::WaylandLayerShell) {
+        auto* host = new wayland::WaylandDesktopHost(window, mode, parent);
+        if (host->Usable()) return host;
+        delete host;
+        std::fputs("finnwick: the Wayland compositor's layer shell could not be used\n", stderr);
     }
-    doubleClicks_ = new DesktopDoubleClickWatcher(this);
-    doubleClicks_->SetOwnWindows({id});
-    connect(doubleClicks_, &DesktopDoubleClickWatcher::toggleRequested, this,
-            &DesktopHost::desktopDoubleClicked);
-    visibility_ = new DesktopVisibility(id, this);
-    connect(visibility_, &DesktopVisibility::unseenChanged, this, &DesktopHost::unseenChanged);
-    power_ = new PowerSource(this);
-    connect(power_, &PowerSource::onBatteryChanged, this, &DesktopHost::onBatteryChanged);
-
-    // The X11 check, not this class's accessor of the same name (which would read the member
-    // being set, and so take every session whose compositor runs already for one without).
-    compositing_ = platform::x11::IsCompositing();
-    if (X11EventSource* events = X11EventSource::Instance()) {
-        connect(events, &X11EventSource::compositingChanged, this, [this](bool compositing) {
-            if (compositing == compositing_) return;
-            compositing_ = compositing;
-            ApplyShapes();
-            emit compositingChanged(compositing_);
-        });
-    }
-    ApplyShapes();
+    return new x11::X11DesktopHost(window, mode, parent);
 }
 
-DesktopHost::~DesktopHost() = default;
-
-QRect DesktopHost::WindowGeometry(const QSize& screen) const {
-    const QRect area(QPoint(0, 0), screen);
-    return mode_ == Mode::IconsShown ? area.adjusted(0, 0, 0, 1) : area;
-}
-
-void DesktopHost::Placed() {
-    if (keeper_) keeper_->Place();
-    if (visibility_) visibility_->Check();
-}
-
-bool DesktopHost::IsUnseen() const {
-    return visibility_ && visibility_->Unseen();
-}
-
-bool DesktopHost::OnBattery() const {
-    return power_ && power_->OnBattery();
-}
-
-void DesktopHost::SetFishRegion(const QRegion& region) {
-    if (region == fish_) return;
-    fish_ = region;
-    ApplyShapes();
-}
-
-bool DesktopHost::PaintsWallpaperItself() const {
-    return mode_ == Mode::IconsShown && !compositing_;
-}
-
-void DesktopHost::SetDoubleClickEnabled(bool enabled) {
-    if (doubleClicks_) doubleClicks_->SetEnabled(enabled);
-}
-
-void DesktopHost::SetDoubleClickEnabledQuery(std::function<bool()> query) {
-    if (doubleClicks_) doubleClicks_->SetEnabledQuery(std::move(query));
-}
-
-void DesktopHost::ApplyShapes() {
-    // Icons covered: the whole window is the wallpaper and takes every click.
-    if (!keeper_ || mode_ != Mode::IconsShown) return;
-    // The shapes are in the X server's pixels, the fish's area in the window's units (two
-    // pixels each on a screen of ratio 2).
-    const qreal ratio = window_->devicePixelRatioF();
-    QRegion pixels = fish_;
-    if (ratio != 1) {
-        pixels = QRegion();
-        for (const QRect& r : fish_) {
-            const QRectF scaled(QPointF(r.topLeft()) * ratio, QSizeF(r.size()) * ratio);
-            pixels += scaled.toAlignedRect();
-        }
-    }
-    keeper_->SetInputShape(pixels);
-    keeper_->SetBoundingShape(compositing_ ? std::nullopt : std::optional<QRegion>(pixels));
-}
-
-}  // namespace platform::x11
+}  // namespace platform

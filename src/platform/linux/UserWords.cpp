@@ -1,5 +1,6 @@
 // What Linux desktops call starting with the session and ending a program.
 #include "platform/Platform.h"
+#include "platform/linux/DesktopSession.h"
 
 namespace platform {
 
@@ -9,6 +10,11 @@ const char* AutoRunOptionText() {
 
 const char* QuitMenuText() {
     return "Quit";
+}
+
+const char* DesktopDoubleClickUnseenReason() {
+    if (CurrentDesktopSession() != DesktopSession::WaylandLayerShell) return nullptr;
+    return "On Wayland, programs cannot see clicks on the desktop.";
 }
 
 }  // namespace platform

@@ -11,4 +11,15 @@ const char* QuitMenuText() {
     return "Exit";
 }
 
+void PrepareToolkitForDesktop() {}
+
+bool SessionNeedsIconsCovered() {
+    return false;
+}
+
+// The desktop's double click is seen from its list view (DesktopDoubleClick.h).
+const char* DesktopDoubleClickUnseenReason() {
+    return nullptr;
+}
+
 }  // namespace platform

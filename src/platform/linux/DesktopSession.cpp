@@ -1,0 +1,60 @@
+#include "platform/linux/DesktopSession.h"
+
+#include <wayland-client.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "platform/Platform.h"
+
+namespace platform {
+
+namespace {
+
+void NoteGlobal(void* data, wl_registry*, std::uint32_t, const char* interface, std::uint32_t) {
+    if (std::strcmp(interface, "zwlr_layer_shell_v1") == 0) *static_cast<bool*>(data) = true;
+}
+void NoteGlobalRemoved(void*, wl_registry*, std::uint32_t) {}
+const wl_registry_listener kRegistryListener = {NoteGlobal, NoteGlobalRemoved};
+
+bool CompositorHasLayerShell(wl_display* display) {
+    bool found = false;
+    wl_registry* registry = wl_display_get_registry(display);
+    wl_registry_add_listener(registry, &kRegistryListener, &found);
+    wl_display_roundtrip(display);
+    wl_registry_destroy(registry);
+    return found;
+}
+
+DesktopSession Detect() {
+    const char* forced = std::getenv("FINNWICK_DESKTOP");
+    if (forced && std::strcmp(forced, "x11") == 0) return DesktopSession::X11;
+    const char* type = std::getenv("XDG_SESSION_TYPE");
+    const bool wayland = (std::getenv("WAYLAND_DISPLAY") && *std::getenv("WAYLAND_DISPLAY")) ||
+                         (type && std::strcmp(type, "wayland") == 0);
+    if (!wayland) return DesktopSession::X11;
+    wl_display* display = wl_display_connect(nullptr);
+    if (!display) return DesktopSession::X11;  // no compositor answers: X11 or nothing
+    const bool layerShell = CompositorHasLayerShell(display);
+    wl_display_disconnect(display);
+    return layerShell ? DesktopSession::WaylandLayerShell : DesktopSession::WaylandOther;
+}
+
+}  // namespace
+
+DesktopSession CurrentDesktopSession() {
+    static const DesktopSession session = Detect();
+    return session;
+}
+
+void PrepareToolkitForDesktop() {
+    if (CurrentDesktopSession() != DesktopSession::WaylandOther) return;
+    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "xcb", 1);
+}
+
+bool SessionNeedsIconsCovered() {
+    return CurrentDesktopSession() == DesktopSession::WaylandOther;
+}
+
+}  // namespace platform
