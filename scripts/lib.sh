@@ -13,6 +13,7 @@ FINNWICK_BUILD_PACKAGES=(
     libxcb-screensaver0-dev libxcb-dpms0-dev libxcb-damage0-dev
     fonts-dejavu-core fonts-droid-fallback shared-mime-info desktop-file-utils
     qt6-svg-dev
+    libwayland-dev wayland-protocols libwayland-bin
 )
 # Packages of the sanitizer build and the fuzz targets (Clang, its sanitizer and libFuzzer
 # runtimes, llvm-symbolizer for readable reports).
@@ -22,6 +23,12 @@ FINNWICK_SANITIZE_PACKAGES=(clang libclang-rt-14-dev llvm)
 FINNWICK_DESKTOP_PACKAGES=(
     xvfb xauth openbox xfwm4 picom xcompmgr tint2 pcmanfm dbus-x11 x11-utils x11-xserver-utils
     xdotool imagemagick wmctrl zip unzip
+)
+# Packages of the virtual Wayland desktop the Wayland desktop tests start
+# (tests/e2e/wayland_harness.sh): headless compositor, its background, the bar that is the tray,
+# a terminal as an ordinary window, capture, D-Bus, XWayland and xhost for X clients.
+FINNWICK_WAYLAND_PACKAGES=(
+    sway swaybg waybar foot grim dbus python3 xwayland x11-xserver-utils fonts-dejavu-core
 )
 
 # Packages to make the Debian package (./scripts/package): dpkg-shlibdeps finds the libraries
