@@ -1,15 +1,15 @@
 # finnwick_wayland_protocols(TARGET XML...): generates the client header and the glue code of
 # each Wayland protocol file with wayland-scanner and builds them into TARGET. An XML given by
 # a relative path is looked up among the system's protocols (wayland-protocols), as its
-# path under that folder ("stable/xdg-shell/xdg-shell.xml").
+# path under that folder ("stable/xdg-shell/xdg-shell.xml"). The glue is C: the project
+# enables C where it builds for Wayland.
 include_guard(GLOBAL)
-enable_language(C)  # the generated glue is C
 find_package(PkgConfig REQUIRED)
 find_program(WAYLAND_SCANNER wayland-scanner REQUIRED)
 pkg_check_modules(WAYLAND_PROTOCOLS REQUIRED wayland-protocols)
-pkg_get_variable(WAYLAND_PROTOCOLS_DIR wayland-protocols pkgdatadir)
 
 function(finnwick_wayland_protocols target)
+    pkg_get_variable(WAYLAND_PROTOCOLS_DIR wayland-protocols pkgdatadir)
     set(out ${CMAKE_CURRENT_BINARY_DIR}/wayland)
     file(MAKE_DIRECTORY ${out})
     foreach(xml ${ARGN})

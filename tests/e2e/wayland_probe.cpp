@@ -27,13 +27,9 @@
 #include <string>
 #include <vector>
 
+#include "wlr-layer-shell-unstable-v1-client-protocol.h"
 #include "wlr-virtual-pointer-unstable-v1-client-protocol.h"
 #include "xdg-output-unstable-v1-client-protocol.h"
-// The generated layer-shell header names an argument "namespace"; renamed here, where no
-// other header follows.
-#define namespace layer_namespace
-#include "wlr-layer-shell-unstable-v1-client-protocol.h"
-#undef namespace
 
 namespace {
 

@@ -1,12 +1,15 @@
 // platform::SetSystemWallpaper on Linux: hands the picture to whatever draws the desktop
 // background (the desktop window of pcmanfm, pcmanfm-qt, caja, nemo or xfdesktop, Plasma,
-// GNOME, Cinnamon, MATE) and otherwise sets the root window's background pixmap itself, published
-// for compositors and terminals through _XROOTPMAP_ID/ESETROOT_PMAP_ID. Helpers run with argument
-// lists, never through a shell. Safe on a background thread: no widgets, its own X connection for
-// the root pixmap. Reports false when the picture will not be what the desktop shows (an unknown
-// desktop window covers the root), so that the program paints it under the fish itself.
+// GNOME, Cinnamon, MATE; on Wayland Plasma and sway) and otherwise sets the root window's
+// background pixmap itself, published for compositors and terminals through
+// _XROOTPMAP_ID/ESETROOT_PMAP_ID. Helpers run with argument lists, never through a shell. Safe on a
+// background thread: no widgets, its own X connection for the root pixmap. Reports false when the
+// picture will not be what the desktop shows (an unknown desktop window covers the root), so that
+// the program paints it under the fish itself.
 #include "platform/Platform.h"
+#include "platform/linux/DesktopSession.h"
 #include "platform/linux/DesktopWallpaper.h"
+#include "platform/linux/SwayIpc.h"
 #include "platform/linux/X11Desktop.h"
 
 #include <xcb/xcb.h>
@@ -29,6 +32,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
+#include <string>
 
 namespace platform {
 namespace {
@@ -322,6 +327,22 @@ bool SetWithDesktopSession(const QString& absolute, WallpaperStyle style) {
     return false;
 }
 
+// sway: its background client's picture for every output, through its IPC.
+bool SetWithSway(const QString& path, WallpaperStyle style) {
+    static const char* const kModes[] = {"center", "tile", "stretch", "fit", "fill"};
+    const std::optional<std::string> quoted = wayland::SwayQuoted(path.toStdString());
+    if (!quoted) return false;
+    return wayland::RunSwayCommand("output * bg " + *quoted + ' ' +
+                                   kModes[static_cast<int>(style)]);
+}
+
+// A Wayland compositor with the layer shell: Plasma and sway are told; elsewhere the
+// aquarium paints the picture itself.
+bool SetOnWaylandDesktop(const QString& absolute, WallpaperStyle style) {
+    if (CurrentDesktops().contains(QLatin1String("KDE"))) return SetWithPlasma(absolute, style);
+    return SetWithSway(absolute, style);
+}
+
 // False when the picture is not what the desktop shows now.
 bool SetOnDesktop(const DesktopManager& manager, const QString& absolute, WallpaperStyle style) {
     const QString& name = manager.name;
@@ -358,6 +379,8 @@ bool SetSystemWallpaper(const std::string& path, int style) {
     if (path.empty() || !file.isFile()) return false;
     const QString absolute = file.absoluteFilePath();
     const WallpaperStyle wallpaperStyle = platform::x11::WallpaperStyleFromCode(style);
+    if (CurrentDesktopSession() == DesktopSession::WaylandLayerShell)
+        return SetOnWaylandDesktop(absolute, wallpaperStyle);
     const DesktopManager manager = RunningDesktopManager();
     const bool ok = SetOnDesktop(manager, absolute, wallpaperStyle);
     // What the desktop window now shows, for telling its icons from the plain wallpaper.
