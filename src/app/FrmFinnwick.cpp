@@ -3,7 +3,6 @@
 #include <QCloseEvent>
 
 #include <QApplication>
-#include <QCursor>
 #include <QDir>
 #include <QFileInfo>
 #include <QImageReader>
@@ -102,7 +101,7 @@ TfrmFinnwick::TfrmFinnwick()
         if (IsDblClickShowHide) HideDesk();
     };
     imgwp->OnMouseUp = [this](TVisualControl*, Qt::MouseButton button, float, float) {
-        if (button == Qt::RightButton) pm->popup(QCursor::pos());
+        if (button == Qt::RightButton) pm->popup(TControlHost::PointerPos());
     };
     AddControl(imgwp);
     SendToBack(imgwp);

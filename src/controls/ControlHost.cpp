@@ -339,6 +339,7 @@ void TControlHost::Press(QMouseEvent* event, bool doubleClick) {
 }
 
 void TControlHost::mousePressEvent(QMouseEvent* event) {
+    FPointerPos = event->globalPosition().toPoint();
     // A capture whose release was lost (a modal loop ran meanwhile) ends with a new press
     // of the only button held.
     if (FCaptured && event->buttons() == event->button()) FCaptured = nullptr;
@@ -346,11 +347,13 @@ void TControlHost::mousePressEvent(QMouseEvent* event) {
 }
 
 void TControlHost::mouseDoubleClickEvent(QMouseEvent* event) {
+    FPointerPos = event->globalPosition().toPoint();
     if (FCaptured && event->buttons() == event->button()) FCaptured = nullptr;
     Press(event, true);
 }
 
 void TControlHost::mouseMoveEvent(QMouseEvent* event) {
+    FPointerPos = event->globalPosition().toPoint();
     TVisualControl* target = FCaptured;
     if (target && event->buttons() == Qt::NoButton) {
         FCaptured = nullptr;  // the release went elsewhere
@@ -363,6 +366,7 @@ void TControlHost::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void TControlHost::mouseReleaseEvent(QMouseEvent* event) {
+    FPointerPos = event->globalPosition().toPoint();
     QPointer<TVisualControl> target = FCaptured;
     if (event->buttons() == Qt::NoButton) FCaptured = nullptr;
     if (!target) return;

@@ -41,6 +41,11 @@ public:
     // the painter's device), each rectangle under a rectangular clip of its own.
     void PaintRegion(QPainter& painter, const QRegion& region);
 
+    // Where the mouse event being handled happened (or the last one), in screen coordinates:
+    // a menu opened from a click opens there. Not the cursor's position as the window system
+    // reports it, which may not follow the pointer over surfaces the toolkit does not own.
+    static QPoint PointerPos() { return FPointerPos; }
+
     // The rectangles of the visible top-level controls that take the mouse (themselves or
     // through a child), back to front: where clicks must reach the program.
     std::vector<QRect> InputRects() const;
@@ -107,6 +112,7 @@ private:
     void EndPass();
     void UpdateInputRegion();
 
+    static inline QPoint FPointerPos;
     std::vector<TVisualControl*> FControls;
     QPointer<TVisualControl> FCaptured;
     bool FDoubleClickPress = false;

@@ -1,7 +1,6 @@
 #include "widgets/ZubitBase.h"
 
 #include <QAction>
-#include <QCursor>
 #include <QMenu>
 
 #include <cmath>
@@ -161,7 +160,7 @@ void TZubitBase::InitPopupMenu() {
 
 void TZubitBase::DoPopupMenu() {
     // Not modal: the menu's clicks arrive from the event loop after the press has returned.
-    if (pm) pm->popup(QCursor::pos());
+    if (pm) pm->popup(TControlHost::PointerPos());
 }
 
 void TZubitBase::PmOnPopup(QObject*) {

@@ -49,8 +49,17 @@ DesktopSession CurrentDesktopSession() {
 }
 
 void PrepareToolkitForDesktop() {
-    if (CurrentDesktopSession() != DesktopSession::WaylandOther) return;
-    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "xcb", 1);
+    if (std::getenv("QT_QPA_PLATFORM")) return;  // the user's choice
+    const DesktopSession session = CurrentDesktopSession();
+    // With the layer shell the aquarium's surfaces are the host's own; the toolkit's windows
+    // (menus, dialogs) go through XWayland where it runs, since a Wayland client may neither
+    // place a window nor open a menu without a window of its own under the pointer: the
+    // fish's menu would become a tiled window.
+    const char* display = std::getenv("DISPLAY");
+    const bool xwayland = display && *display;
+    if (session == DesktopSession::WaylandOther ||
+        (session == DesktopSession::WaylandLayerShell && xwayland))
+        setenv("QT_QPA_PLATFORM", "xcb", 1);
 }
 
 bool SessionNeedsIconsCovered() {
