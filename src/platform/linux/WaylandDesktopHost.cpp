@@ -74,6 +74,7 @@ struct WaylandDesktopHost::Output {
     wl_output* output = nullptr;
     zxdg_output_v1* xdgOutput = nullptr;
     QRect logical;  // in the compositor's layout
+    QRect laidOut;  // `logical` when the surface was last painted whole
     QPoint physicalPosition;
     QSize mode;
     int scale = 1;
@@ -82,6 +83,7 @@ struct WaylandDesktopHost::Output {
     wl_surface* surface = nullptr;
     zwlr_layer_surface_v1* layer = nullptr;
     QSize size;  // configured, in surface coordinates; empty until then
+    int surfaceScale = 1;  // the buffers'
     std::vector<std::unique_ptr<Buffer>> buffers;
     Buffer* front = nullptr;  // the one committed last
     wl_callback* frame = nullptr;
@@ -176,7 +178,11 @@ struct WaylandDesktopHostListeners {
             output->logical = QRect(output->physicalPosition, output->mode / output->scale);
         output->described = true;
         Host* host = output->host;
-        if (host->shown_ && !output->layer) host->MakeSurface(*output);
+        if (host->shown_ && !output->layer)
+            host->MakeSurface(*output);
+        else if (output->layer && (output->logical != output->laidOut ||
+                                   output->scale != output->surfaceScale))
+            host->Relayout();  // moved in the layout or scaled: every surface's picture moved
     }
 
     static void Configure(void* data, zwlr_layer_surface_v1* layer, std::uint32_t serial,
@@ -469,10 +475,29 @@ void WaylandDesktopHost::MakeSurface(Output& output) {
     zwlr_layer_surface_v1_set_size(output.layer, 0, 0);
     zwlr_layer_surface_v1_set_exclusive_zone(output.layer, -1);
     zwlr_layer_surface_v1_set_keyboard_interactivity(output.layer, 0);
-    if (wl_surface_get_version(output.surface) >= WL_SURFACE_SET_BUFFER_SCALE_SINCE_VERSION)
-        wl_surface_set_buffer_scale(output.surface, output.scale);
+    SetScale(output);
     ApplyInputRegion(output);
     wl_surface_commit(output.surface);  // asks for the first configure
+}
+
+void WaylandDesktopHost::SetScale(Output& output) {
+    output.surfaceScale = output.scale;
+    if (wl_surface_get_version(output.surface) >= WL_SURFACE_SET_BUFFER_SCALE_SINCE_VERSION)
+        wl_surface_set_buffer_scale(output.surface, output.scale);
+}
+
+void WaylandDesktopHost::Relayout() {
+    for (auto& output : outputs_) {
+        if (!output->surface || output->size.isEmpty()) continue;
+        output->buffers.clear();
+        output->front = nullptr;
+        output->waiting.clear();
+        SetScale(*output);
+        ApplyInputRegion(*output);
+        output->laidOut = output->logical;
+        PaintOutput(*output, {HostRect(*output)});
+    }
+    Flush();
 }
 
 void WaylandDesktopHost::DropSurface(Output& output) {
@@ -505,6 +530,7 @@ void WaylandDesktopHost::Configured(Output& output, int width, int height) {
             wl_surface_set_opaque_region(output.surface, opaque);
             wl_region_destroy(opaque);
         }
+        output.laidOut = output.logical;
         PaintOutput(output, {HostRect(output)});
     } else {
         wl_surface_commit(output.surface);

@@ -62,6 +62,9 @@ private:
     void WatchLayout(Output& output);
     void MakeSurface(Output& output);
     void DropSurface(Output& output);
+    void SetScale(Output& output);
+    // Every surface painted whole again, after a monitor moved or changed its scale.
+    void Relayout();
     void Configured(Output& output, int width, int height);
     void PaintOutput(Output& output, const std::vector<QRect>& rects);
     Buffer* FreeBuffer(Output& output);
