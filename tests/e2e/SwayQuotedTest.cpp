@@ -16,7 +16,7 @@ TEST(SwayQuoted, PlainPathsAreQuotedWhole) {
 
 TEST(SwayQuoted, RefusesWhatSwayWouldInterpret) {
     for (const std::string path :
-         {"/t/a\"; exec rm -rf ~; \".jpg", "/t/back\\slash.jpg", "/t/$HOME.jpg",
-          std::string("/t/new\nline.jpg"), std::string("/t/tab\t.jpg"), std::string("/t/\x7f.jpg")})
+         {"/t/a\"; exec rm -rf ~; \".jpg", "/t/back\\slash.jpg", "/t/$HOME.jpg", "/t/new\nline.jpg",
+          "/t/tab\t.jpg", "/t/\x7f.jpg"})
         EXPECT_FALSE(SwayQuoted(path).has_value()) << path;
 }

@@ -82,7 +82,7 @@ struct WaylandDesktopHost::Output {
 
     wl_surface* surface = nullptr;
     zwlr_layer_surface_v1* layer = nullptr;
-    QSize size;  // configured, in surface coordinates; empty until then
+    QSize size;            // configured, in surface coordinates; empty until then
     int surfaceScale = 1;  // the buffers'
     std::vector<std::unique_ptr<Buffer>> buffers;
     Buffer* front = nullptr;  // the one committed last
@@ -180,8 +180,8 @@ struct WaylandDesktopHostListeners {
         Host* host = output->host;
         if (host->shown_ && !output->layer)
             host->MakeSurface(*output);
-        else if (output->layer && (output->logical != output->laidOut ||
-                                   output->scale != output->surfaceScale))
+        else if (output->layer &&
+                 (output->logical != output->laidOut || output->scale != output->surfaceScale))
             host->Relayout();  // moved in the layout or scaled: every surface's picture moved
     }
 
