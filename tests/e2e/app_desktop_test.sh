@@ -776,8 +776,9 @@ solid_fish() {  # solid_fish FOLDER r,g,b [EXTRA-DRAW]
         > "$DATA/Widgets/$1/skin.ini"
 }
 colour_count() {  # colour_count IMAGE GEOMETRY r,g,b : pixels of that colour (within 8 %)
-    convert "$1" -crop "$2" +repage -fuzz 8% -fill white -opaque "rgb($3)" \
-        -fill black +opaque white -format '%[fx:round(mean*w*h)]\n' info:
+    # (the others go black first: white pixels of the picture must not count)
+    convert "$1" -crop "$2" +repage -fuzz 8% -fill black +opaque "rgb($3)" \
+        -fill white -opaque "rgb($3)" -format '%[fx:round(mean*w*h)]\n' info:
 }
 within_monitor() {  # within_monitor W H X,Y X,Y : two 200x100 fish on a WxH monitor or at its sides
     local p x y w=$1 h=$2

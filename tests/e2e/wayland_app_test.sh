@@ -1,7 +1,8 @@
 #!/bin/bash
 # End-to-end checks of the whole program on a headless sway (wayland_harness.sh), one scenario
 # per run:
-#   wayland_app_test.sh fishmove|above|passthrough|tray_quit|unseen|monitors
+#   wayland_app_test.sh fishmove|above|passthrough|tray_quit|unseen|monitors|hide_show|scale|
+#                       fishmenu
 # FW_PROGRAM names the finnwick program, FW_WL_PROBE the wayland_probe program. Each scenario
 # starts its own desktop, writes the settings and a small theme into a private data folder,
 # runs the program without any input but the probe's pointer, and stops all of it.
@@ -58,8 +59,9 @@ differing() {  # differing A B [GEOMETRY]: number of pixels that differ (within 
     compare -metric AE -fuzz 3% "$a" "$b" null: 2>&1 | cut -d' ' -f1
 }
 colour_count() {  # colour_count IMAGE GEOMETRY r,g,b : pixels of that colour (within 8 %)
-    convert "$1" -crop "$2" +repage -fuzz 8% -fill white -opaque "rgb($3)" \
-        -fill black +opaque white -format '%[fx:round(mean*w*h)]\n' info:
+    # (the others go black first: white pixels of the picture must not count)
+    convert "$1" -crop "$2" +repage -fuzz 8% -fill black +opaque "rgb($3)" \
+        -fill white -opaque "rgb($3)" -format '%[fx:round(mean*w*h)]\n' info:
 }
 # box_middle IMAGE GEOMETRY r,g,b : "X Y" (layout) of the middle of what is not that colour in
 # the region, nothing when all of it is (a border of that colour: a fish at the region's corner
@@ -114,6 +116,7 @@ BAND=1280x336+0+150  # the rows the fish swims in
 SCREEN=1280x776+0+0  # the screen above the bar
 DESK=200,40,40       # the probe's desktop
 TERM_BG=40,160,80    # foot's background
+BLUE=40,60,220 GOLD=230,200,40  # plain fish (far from the desktop's colour)
 bundled_dir() { echo "$(dirname "$FW_PROGRAM")/bundled"; }
 setup_data() {  # settings.ini and the E2E theme
     DATA=$HOME/Documents/Finnwick
@@ -253,9 +256,9 @@ case_passthrough() {
     check "the program goes on" '! exited $APP_PID'
 }
 
-# Quit from the tray icon's menu, as a tray host does it: the item's dbusmenu object, its
-# layout, and a "clicked" event on the entry.
-sni_menu_quit() {
+# An entry of the tray icon's menu chosen as a tray host does it: the item's dbusmenu object,
+# its layout, and a "clicked" event on the entry whose label matches LABEL (a Python regex).
+sni_menu_click() {  # sni_menu_click LABEL
     local item service path menu layout id
     item=$(wl_sni_items | head -n 1)
     service=${item%%/*}
@@ -270,14 +273,15 @@ sni_menu_quit() {
     id=$(python3 -c '
 import re, sys
 for m in re.finditer(r"\((\d+), \{([^{}]*)\}", sys.argv[1]):
-    if re.search(r"'"'"'label'"'"': <'"'"'_?Quit'"'"'>", m.group(2)):
+    if re.search(r"'"'"'label'"'"': <'"'"'(" + sys.argv[2] + r")'"'"'>", m.group(2)):
         print(m.group(1))
-        break' "$layout")
-    echo "  (Quit is entry ${id:-none})"
+        break' "$layout" "$1")
+    echo "  ($1 is entry ${id:-none})"
     [ -n "$id" ] || { echo "$layout" >&2; return 1; }
     gdbus call --session -d "$service" -o "$menu" -m com.canonical.dbusmenu.Event \
         "$id" clicked '<int32 0>' "$(($(date +%s) % 4294967296))" > /dev/null
 }
+sni_menu_quit() { sni_menu_click '_?Quit'; }
 
 case_tray_quit() {
     wl_harness_start || return 1
@@ -322,18 +326,17 @@ case_unseen() {
     check "the program goes on" '! exited $APP_PID'
 }
 
-# Two monitors of 1024x768 side by side: a red fish on the first, a gold one on the second,
+# Two monitors of 1024x768 side by side: a blue fish on the first, a gold one on the second,
 # over the probe's desktop.
-RED=220,40,40 GOLD=230,200,40
 case_monitors() {
     wl_harness_start 1024x768 2 || return 1
     setup_data
-    solid_fish Red $RED
+    solid_fish Blue $BLUE
     solid_fish Gold $GOLD
     python3 - "$THEME" << 'EOF'
 import json, sys
 d = json.load(open(sys.argv[1], encoding="utf-8-sig"))
-d["wdgs"] = [{"name": "Red", "folder": "Red", "x": 300, "y": 200, "zoom": 1.0},
+d["wdgs"] = [{"name": "Blue", "folder": "Blue", "x": 300, "y": 200, "zoom": 1.0},
              {"name": "Gold", "folder": "Gold", "x": 1400, "y": 300, "zoom": 1.0}]
 json.dump(d, open(sys.argv[1], "w"))
 EOF
@@ -341,7 +344,7 @@ EOF
     start_app || return 1
     local around=800x400+1124+150 fish
     eventually "the second monitor's fish is drawn around its place" '[ "$(colour_count "$WL_DIR/shot.png" $around $GOLD)" -gt 15000 ]'
-    check "the first monitor's fish on the first" '[ "$(colour_count "$WL_DIR/shot.png" 1024x768+0+0 $RED)" -gt 15000 ]'
+    check "the first monitor's fish on the first" '[ "$(colour_count "$WL_DIR/shot.png" 1024x768+0+0 $BLUE)" -gt 15000 ]'
     check "the rest of the second monitor is the desktop" '[ "$(colour_count "$WL_DIR/shot.png" 1024x240+1024+500 $DESK)" = 245760 ]'
     shot
     fish=$(box_middle "$WL_DIR/shot.png" $around $DESK)
@@ -354,7 +357,92 @@ EOF
     check "the click on it does not" '[ "$(presses)" = 1 ] || { wl_desktop_presses >&2; false; }'
 }
 
-cases="fishmove|above|passthrough|tray_quit|unseen|monitors"
+# Hidden from the tray menu: the surfaces go (the desktop shows whole) and nothing runs; shown
+# again by the tray icon's activation (a left click in the tray), the fish are back.
+case_hide_show() {
+    wl_harness_start || return 1
+    setup_data
+    wl_desktop $DESK || return 1
+    start_app || return 1
+    check "the fish shows over the desktop" 'until_true 8 "shot && [ -n \"\$(box_middle \"\$WL_DIR/shot.png\" $SCREEN $DESK)\" ]"'
+    check "Hide is chosen from the tray menu" "sni_menu_click '_?Hide Finnwick'"
+    eventually "hidden: the desktop shows whole" '[ "$(colour_count "$WL_DIR/shot.png" $SCREEN $DESK)" = $((1280 * 776)) ]'
+    sleep 1
+    local w item
+    w=$(wakeups 4)
+    check "hidden: at most 1 wake-up a second (were $w)" 'at_most $w 1'
+    item=$(wl_sni_items | head -n 1)
+    gdbus call --session -d "${item%%/*}" -o "/${item#*/}" \
+        -m org.kde.StatusNotifierItem.Activate 0 0 > /dev/null
+    eventually "shown again by the tray icon: the fish is back" '[ -n "$(box_middle "$WL_DIR/shot.png" $SCREEN $DESK)" ]'
+    check "and moves" 'until_true 20 moving'
+}
+
+# one plain fish in the theme: one_fish FOLDER X Y ZOOM
+one_fish() {
+    python3 - "$THEME" "$@" << 'PY'
+import json, sys
+d = json.load(open(sys.argv[1], encoding="utf-8-sig"))
+name, x, y, zoom = sys.argv[2], int(sys.argv[3]), int(sys.argv[4]), float(sys.argv[5])
+d["wdgs"] = [{"name": name, "folder": name, "x": x, "y": y, "zoom": zoom}]
+json.dump(d, open(sys.argv[1], "w"))
+PY
+}
+
+# A monitor of scale 2 (1280x800 pixels, 640x400 in the layout): the plain fish is painted at the
+# monitor's pixels, twice its size in the screenshot, and its clickable area is where it shows.
+case_scale() {
+    wl_harness_start || return 1
+    swaymsg 'output * scale 2' > /dev/null
+    until_true 5 'swaymsg -t get_outputs | grep -q "\"scale\": 2"' || return 1
+    setup_data
+    solid_fish Blue $BLUE
+    one_fish Blue 100 100 1.0
+    wl_desktop $DESK || return 1
+    start_app || return 1
+    local blue fish
+    # 200x100 in the layout: 400x200 pixels
+    eventually "the fish is painted at twice its size" 'blue=$(colour_count "$WL_DIR/shot.png" 1280x740+0+0 $BLUE) && [ $blue -ge 78000 ] && [ $blue -le 81000 ]'
+    echo "  (the fish's pixels: $blue)"
+    shot
+    fish=$(box_middle "$WL_DIR/shot.png" 1280x740+0+0 $DESK)  # (the bar: its last 48 rows)
+    echo "  (fish's middle at ${fish:-none} px)"
+    [ -n "$fish" ] || return 1
+    # the pointer goes in layout coordinates, half the pixels'
+    local fx=$((${fish% *} / 2)) fy=$((${fish#* } / 2))
+    local ex=$fx ey=$((fy > 200 ? fy - 120 : fy + 120))
+    wl_click $fx $fy
+    wl_click $ex $ey
+    check "a click beside it reaches the desktop" 'pressed $ex $ey || { wl_desktop_presses >&2; false; }'
+    check "the click on it does not" '[ "$(presses)" = 1 ] || { wl_desktop_presses >&2; false; }'
+}
+
+# With XWayland the fish's menu is a popup at the pointer, not a window of its own: a right
+# click on the fish opens it there, and its Close entry closes the fish.
+case_fishmenu() {
+    FW_WL_XWAYLAND=1 wl_harness_start || return 1
+    setup_data
+    solid_fish Blue $BLUE
+    one_fish Blue 500 300 2.0
+    wl_desktop $DESK || return 1
+    start_app || return 1
+    local fish
+    check "the fish shows over the desktop" 'until_true 8 "shot && fish=\$(box_middle \"\$WL_DIR/shot.png\" $SCREEN $DESK) && [ -n \"\$fish\" ]"'
+    [ -n "$fish" ] || return 1
+    local x=${fish% *} y=${fish#* }
+    wl_click $x $y right
+    sleep 1
+    shot "$WL_DIR/menu.png"
+    # right below and beside the pointer the menu's own colours, neither fish nor desktop
+    local menu=80x60+$((x + 10))+$((y + 5))
+    check "the menu opens at the pointer" '[ "$(colour_count "$WL_DIR/menu.png" $menu $BLUE)" -lt 200 ] && [ "$(colour_count "$WL_DIR/menu.png" $menu $DESK)" -lt 200 ]'
+    check "it is no window of the layout" '[ -z "$(wl_windows)" ] || { wl_windows >&2; false; }'
+    wl_click $((x + 40)) $((y + 54))  # Close: the third entry
+    eventually "its Close entry closes the fish" '[ "$(colour_count "$WL_DIR/shot.png" $SCREEN $DESK)" -ge $((1280 * 776 - 600)) ]'
+    check "the program goes on" '! exited $APP_PID'
+}
+
+cases="fishmove|above|passthrough|tray_quit|unseen|monitors|hide_show|scale|fishmenu"
 if ! declare -F "case_${1:-}" > /dev/null; then
     echo "usage: $0 $cases"
     exit 2

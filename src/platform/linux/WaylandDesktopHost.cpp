@@ -569,6 +569,7 @@ std::vector<QRect> WaylandDesktopHost::OutputRects() const {
 void WaylandDesktopHost::SetFishRegion(const QRegion& region) {
     if (region == fish_) return;
     fish_ = region;
+
     if (mode_ != Mode::IconsShown) return;
     for (auto& output : outputs_) {
         if (!output->surface) continue;
