@@ -26,9 +26,11 @@ FINNWICK_DESKTOP_PACKAGES=(
 )
 # Packages of the virtual Wayland desktop the Wayland desktop tests start
 # (tests/e2e/wayland_harness.sh): headless compositor, its background, the bar that is the tray,
-# a terminal as an ordinary window, capture, D-Bus, XWayland and xhost for X clients.
+# a terminal as an ordinary window, capture, D-Bus, XWayland and xhost for X clients; mutter
+# for the headless GNOME.
 FINNWICK_WAYLAND_PACKAGES=(
     sway swaybg waybar foot grim dbus python3 xwayland x11-xserver-utils fonts-dejavu-core
+    mutter
 )
 
 # Packages to make the Debian package (./scripts/package): dpkg-shlibdeps finds the libraries

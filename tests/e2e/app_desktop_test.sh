@@ -778,7 +778,8 @@ solid_fish() {  # solid_fish FOLDER r,g,b [EXTRA-DRAW]
 colour_count() {  # colour_count IMAGE GEOMETRY r,g,b : pixels of that colour (within 8 %)
     # (the others go black first: white pixels of the picture must not count)
     convert "$1" -crop "$2" +repage -fuzz 8% -fill black +opaque "rgb($3)" \
-        -fill white -opaque "rgb($3)" -format '%[fx:round(mean*w*h)]\n' info:
+        -fill white -opaque "rgb($3)" -format '%[fx:round(mean*w*h)]\n' info: |
+        awk '{printf "%.0f\n", $1}'  # (a million is printed as 1e+06)
 }
 within_monitor() {  # within_monitor W H X,Y X,Y : two 200x100 fish on a WxH monitor or at its sides
     local p x y w=$1 h=$2

@@ -61,7 +61,8 @@ differing() {  # differing A B [GEOMETRY]: number of pixels that differ (within 
 colour_count() {  # colour_count IMAGE GEOMETRY r,g,b : pixels of that colour (within 8 %)
     # (the others go black first: white pixels of the picture must not count)
     convert "$1" -crop "$2" +repage -fuzz 8% -fill black +opaque "rgb($3)" \
-        -fill white -opaque "rgb($3)" -format '%[fx:round(mean*w*h)]\n' info:
+        -fill white -opaque "rgb($3)" -format '%[fx:round(mean*w*h)]\n' info: |
+        awk '{printf "%.0f\n", $1}'  # (a million is printed as 1e+06)
 }
 # box_middle IMAGE GEOMETRY r,g,b : "X Y" (layout) of the middle of what is not that colour in
 # the region, nothing when all of it is (a border of that colour: a fish at the region's corner
