@@ -7,6 +7,7 @@
 #include "DialogsTestSupport.h"
 #include "dialogs/FrmOptions.h"
 #include "dialogs/HudLinkLabel.h"
+#include "platform/Platform.h"
 
 using namespace dialogs_test;
 
@@ -193,4 +194,28 @@ TEST_F(OptionsTest, GermanTextsExceptTheVersion) {
     EXPECT_EQ(dialog.lblGuide->text(), "Benutzerhandbuch");
     EXPECT_EQ(dialog.Label1->text(), "Homepage: https://finnwick.test/");
     EXPECT_EQ(dialog.Text1->text(), "Ver 2.1");
+}
+
+// Where the desktop double click cannot be seen (a Wayland compositor with the layer shell)
+// its switch stays, disabled, with the reason in the user's language; elsewhere it works. The
+// Wayland side runs on a headless sway (tests/e2e/wayland_app_test.sh options), which sets
+// FW_EXPECT_WAYLAND so that a run that missed the compositor does not pass.
+TEST_F(OptionsTest, TheDoubleClickSwitchSaysWhereItCannotWork) {
+    UseGerman();
+    const char* reason = platform::DesktopDoubleClickUnseenReason();
+    if (qEnvironmentVariableIsSet("FW_EXPECT_WAYLAND")) ASSERT_NE(reason, nullptr);
+    TfrmOptions dialog;
+    dialog.setAttribute(Qt::WA_DeleteOnClose, false);
+    dialog.show();
+    if (reason) {
+        EXPECT_FALSE(dialog.chkDblClickShowHide->isEnabled());
+        EXPECT_EQ(dialog.chkDblClickShowHide->toolTip(),
+                  "Unter Wayland können Programme Klicks auf den Desktop nicht sehen.");
+    } else {
+        EXPECT_TRUE(dialog.chkDblClickShowHide->isEnabled());
+        EXPECT_TRUE(dialog.chkDblClickShowHide->toolTip().isEmpty());
+    }
+    // the other switches work as everywhere
+    EXPECT_TRUE(dialog.chbDisplayDesktopIcons->isEnabled());
+    EXPECT_TRUE(dialog.chkAutorun->isEnabled());
 }

@@ -158,7 +158,8 @@ _h_start_once() {
     export HOME=$H_DIR/home XDG_RUNTIME_DIR=$H_DIR/run
     export XDG_CONFIG_HOME=$HOME/.config XDG_CACHE_HOME=$HOME/.cache XDG_DATA_HOME=$HOME/.local/share
     # no desktop-environment hints from the caller's session
-    unset XDG_CURRENT_DESKTOP DESKTOP_SESSION GNOME_DESKTOP_SESSION_ID KDE_FULL_SESSION
+    unset XDG_CURRENT_DESKTOP DESKTOP_SESSION GNOME_DESKTOP_SESSION_ID KDE_FULL_SESSION \
+        WAYLAND_DISPLAY XDG_SESSION_TYPE
     # marks the daemons D-Bus activates for this session, so that harness_stop finds them
     export QT_QPA_PLATFORM=xcb FW_HARNESS_DIR=$H_DIR
     mkdir -p "$HOME/Desktop" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"

@@ -2,8 +2,9 @@
 # End-to-end checks of the whole program on a headless sway (wayland_harness.sh), one scenario
 # per run:
 #   wayland_app_test.sh fishmove|above|passthrough|tray_quit|unseen|monitors|hide_show|scale|
-#                       fishmenu
-# FW_PROGRAM names the finnwick program, FW_WL_PROBE the wayland_probe program. Each scenario
+#                       fishmenu|options
+# FW_PROGRAM names the finnwick program, FW_WL_PROBE the wayland_probe program, FW_DIALOGS_TEST
+# the dialogs' test program (case options). Each scenario
 # starts its own desktop, writes the settings and a small theme into a private data folder,
 # runs the program without any input but the probe's pointer, and stops all of it.
 # Exit 77 when the desktop programs are missing.
@@ -443,7 +444,16 @@ case_fishmenu() {
     check "the program goes on" '! exited $APP_PID'
 }
 
-cases="fishmove|above|passthrough|tray_quit|unseen|monitors|hide_show|scale|fishmenu"
+# The Options dialog on this desktop: its double-click switch is disabled, with the reason (the
+# dialog test's own case, run in this session; it fails when it did not see the compositor).
+case_options() {
+    [ -x "${FW_DIALOGS_TEST:-}" ] || { echo "FW_DIALOGS_TEST not set to the test_dialogs program" >&2; return 1; }
+    wl_harness_start || return 1
+    check "the double-click switch is disabled with the reason" \
+        'FW_EXPECT_WAYLAND=1 FINNWICK_DESKTOP= QT_QPA_PLATFORM=offscreen "$FW_DIALOGS_TEST" --gtest_filter=OptionsTest.TheDoubleClickSwitchSaysWhereItCannotWork > "$WL_DIR/options.log" 2>&1 || { tail -20 "$WL_DIR/options.log" >&2; false; }'
+}
+
+cases="fishmove|above|passthrough|tray_quit|unseen|monitors|hide_show|scale|fishmenu|options"
 if ! declare -F "case_${1:-}" > /dev/null; then
     echo "usage: $0 $cases"
     exit 2
