@@ -1,9 +1,11 @@
 #!/bin/bash
 # What the aquarium costs on a Wayland desktop: CPU (% of one core) of the program and of the
-# compositor (sway with software rendering, tests/e2e/wayland_harness.sh, 1920x1080) for 20 fish
+# compositor (sway with software rendering and XWayland, tests/e2e/wayland_harness.sh,
+# 1920x1080) for 20 fish
 # with the icons shown (the theme's wallpaper drawn by sway's background client) and with the
 # icons covered (the program paints the wallpaper), against the bare desktop; medians of three
-# windows of FW_BENCH_WINDOW (20) seconds, and the program's wake-ups a second while shown.
+# windows of FW_BENCH_WINDOW (20) seconds, the program's wake-ups a second while shown and its
+# resident memory (the surfaces' shared buffers included).
 # Set beside bench/desktop_bench.sh's rows of the same fish on X11.
 #   bench/wayland_bench.sh [FINNWICK [PROBE]]
 # Defaults: build/finnwick and build/tests/e2e/wayland_probe. Packages: FINNWICK_WAYLAND_PACKAGES.
@@ -27,7 +29,7 @@ switches() { cat /proc/"$1"/task/*/status 2> /dev/null | awk '/^voluntary_ctxt_s
 
 RESULTS=()
 measure() {  # measure LABEL PID : three windows of WINDOW_S seconds; one row of the table
-    local label=$1 pid=$2 app=() comp=() wake=() i a0 c0 w0
+    local label=$1 pid=$2 app=() comp=() wake=() rss=() i a0 c0 w0
     for ((i = 0; i < RUNS; i++)); do
         a0=$([ -n "$pid" ] && cpu_ticks "$pid" || echo 0)
         w0=$([ -n "$pid" ] && switches "$pid" || echo 0)
@@ -36,13 +38,15 @@ measure() {  # measure LABEL PID : three windows of WINDOW_S seconds; one row of
         if [ -n "$pid" ]; then
             app+=("$(percent $(($(cpu_ticks "$pid") - a0)))")
             wake+=("$(awk -v d=$(($(switches "$pid") - w0)) -v s="$WINDOW_S" 'BEGIN {printf "%.0f", d / s}')")
+            rss+=("$(awk '/^VmRSS:/ {print $2}' "/proc/$pid/status")")
         fi
         comp+=("$(percent $(($(cpu_ticks "$SWAY_PID") - c0)))")
     done
     local row
-    row=$(printf '%-32s %8s %8s %8s' "$label" \
+    row=$(printf '%-32s %8s %8s %8s %9s' "$label" \
         "$([ -n "$pid" ] && echo "${app[*]}" | median || echo -)" "$(echo "${comp[*]}" | median)" \
-        "$([ -n "$pid" ] && echo "${wake[*]}" | median || echo -)")
+        "$([ -n "$pid" ] && echo "${wake[*]}" | median || echo -)" \
+        "$([ -n "$pid" ] && awk -v k="$(echo "${rss[*]}" | median)" 'BEGIN {printf "%.1f", k / 1024}' || echo -)")
     RESULTS+=("$row")
     echo "$row   (windows: program ${app[*]:-} | sway ${comp[*]})" >&2
 }
@@ -79,7 +83,8 @@ run_with() {  # run_with LABEL [KEY=VALUE...] : 20 fish with these settings, mea
     wait $pid 2> /dev/null
 }
 
-wl_harness_start 1920x1080 || exit 1
+# with XWayland, as most sessions have it: the toolkit's windows then go through it (see README)
+FW_WL_XWAYLAND=1 wl_harness_start 1920x1080 || exit 1
 SWAY_PID=$(cat "$WL_DIR/sway.pid")
 # the program's first start installs the bundled theme and fish
 DATA=$HOME/Documents/Finnwick
@@ -100,5 +105,5 @@ run_with "finnwick, 20 fish, icons covered" IsDisplayDesktopIcons=0
 echo
 echo "Wayland (sway $(sway --version | awk '{print $3}'), software rendering, 1920x1080:" \
     "CPU % of one core, medians of $RUNS x ${WINDOW_S} s"
-printf '%-32s %8s %8s %8s\n' "" "program" "sway" "wakes/s"
+printf '%-32s %8s %8s %8s %9s\n' "" "program" "sway" "wakes/s" "RSS MiB"
 printf '%s\n' "${RESULTS[@]}"

@@ -134,10 +134,14 @@ void TControlHost::SetDirectOutput(TDirectOutput output) {
 
 void TControlHost::SetRepaintSink(std::function<void(const std::vector<QRect>&)> sink) {
     FRepaintSink = std::move(sink);
+    // As with a direct output: no backing store (a full-screen one would be memory for nothing).
+    const bool sunk = static_cast<bool>(FRepaintSink);
+    setAttribute(Qt::WA_PaintOnScreen, sunk);
+    setAttribute(Qt::WA_NoSystemBackground, sunk);
 }
 
 QPaintEngine* TControlHost::paintEngine() const {
-    return HasDirectOutput() ? nullptr : QWidget::paintEngine();
+    return HasDirectOutput() || FRepaintSink ? nullptr : QWidget::paintEngine();
 }
 
 void TControlHost::BeginPass() {
@@ -247,6 +251,11 @@ void TControlHost::PaintRegion(QPainter& painter, const QRegion& region) {
 }
 
 void TControlHost::paintEvent(QPaintEvent* event) {
+    if (FRepaintSink) {
+        for (const QRect& r : event->region()) FDirtyRects.push_back(r);
+        FlushDirtyRects();
+        return;
+    }
     if (HasDirectOutput()) {
         PaintDirect(event->region());
         return;
