@@ -1,11 +1,10 @@
 #!/bin/bash
 # What the aquarium costs on a Wayland desktop: CPU (% of one core) of the program and of the
 # compositor (sway with software rendering and XWayland, tests/e2e/wayland_harness.sh,
-# 1920x1080) for 20 fish
-# with the icons shown (the theme's wallpaper drawn by sway's background client) and with the
-# icons covered (the program paints the wallpaper), against the bare desktop; medians of three
-# windows of FW_BENCH_WINDOW (20) seconds, the program's wake-ups a second while shown and its
-# resident memory (the surfaces' shared buffers included).
+# 1920x1080) for 20 fish with the icons shown (the theme's wallpaper drawn by sway's background
+# client) and with the icons covered (the program paints the wallpaper), against the bare
+# desktop; medians of three windows of FW_BENCH_WINDOW (20) seconds, the program's wake-ups a
+# second while shown and its resident memory (the surfaces' shared buffers included).
 # Set beside bench/desktop_bench.sh's rows of the same fish on X11.
 #   bench/wayland_bench.sh [FINNWICK [PROBE]]
 # Defaults: build/finnwick and build/tests/e2e/wayland_probe. Packages: FINNWICK_WAYLAND_PACKAGES.

@@ -424,3 +424,42 @@ TEST(ControlHostDirectOutputTest, PutsTheChangedRectanglesWithTheirFinishedPixel
 }
 
 }  // namespace
+
+// A host whose repaints go to a sink (the Wayland surfaces): a frame's changes arrive together,
+// overlapping ones merged, and an exposure of the window arrives the same way; the window gets
+// no backing store of its own.
+TEST(ControlHostRepaintSinkTest, TheChangedRectanglesGoToTheSink) {
+    TControlHost host;
+    std::vector<std::vector<QRect>> calls;
+    host.SetRepaintSink([&](const std::vector<QRect>& rects) { calls.push_back(rects); });
+    EXPECT_EQ(host.paintEngine(), nullptr);
+    host.resize(400, 300);
+    host.show();
+    QCoreApplication::processEvents();
+    calls.clear();
+
+    auto* fish = new TXSimpleImage;
+    fish->SetBounds(10, 10, 40, 20);
+    fish->Bitmap().Assign(SolidImage(4, 4, Qt::red));
+    host.AddControl(fish);
+    auto* other = new TXSimpleImage;
+    other->SetBounds(300, 200, 20, 20);
+    other->Bitmap().Assign(SolidImage(4, 4, Qt::blue));
+    host.AddControl(other);
+    QCoreApplication::processEvents();
+    calls.clear();
+
+    fish->SetPosition(15, 12);     // old and new place overlap: one rectangle
+    other->SetPosition(330, 250);  // far away: two of its own, merged with nothing else
+    QCoreApplication::processEvents();
+    ASSERT_EQ(calls.size(), 1u);
+    QRegion got;
+    for (const QRect& r : calls[0]) got += r;
+    EXPECT_EQ(calls[0].size(), 3u);
+    EXPECT_EQ(got, QRegion(10, 10, 45, 22) + QRegion(300, 200, 20, 20) + QRegion(330, 250, 20, 20));
+
+    calls.clear();
+    host.repaint(QRect(100, 100, 50, 50));  // an exposure
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0], (std::vector<QRect>{QRect(100, 100, 50, 50)}));
+}
