@@ -16,52 +16,15 @@ for tool in Xvfb openbox picom tint2 pcmanfm dbus-launch xdotool xwininfo import
 done
 [ -x "$FW_PROGRAM" ] || { echo "FW_PROGRAM not set to the finnwick program" >&2; exit 2; }
 . "$here/harness.sh"
+. "$here/checks.sh"
 trap harness_stop EXIT
 
-pass=0
-fail=0
-check() {  # check NAME COMMAND...
-    if eval "$2"; then
-        pass=$((pass + 1)); echo "ok   - $1"
-    else
-        fail=$((fail + 1)); echo "FAIL - $1"
-    fi
-}
 
 # ---- screenshots ----------------------------------------------------------------------
 shot() { import -window root "${1:-$H_DIR/shot.png}"; }
 pixel() {  # pixel X Y [IMAGE] -> "r,g,b"
     convert "${3:-$H_DIR/shot.png}" -format \
         "%[fx:round(255*p{$1,$2}.r)],%[fx:round(255*p{$1,$2}.g)],%[fx:round(255*p{$1,$2}.b)]" info:
-}
-average() {  # average IMAGE WxH+X+Y -> "r,g,b" of that region
-    convert "$1" -crop "$2" +repage -scale '1x1!' \
-        -format "%[fx:round(255*r)],%[fx:round(255*g)],%[fx:round(255*b)]" info:
-}
-near() {  # near "r,g,b" "r,g,b" [TOLERANCE]: equal within TOLERANCE (12) per channel
-    local IFS=, tol=${3:-12}
-    read -r a1 a2 a3 <<< "$1"
-    read -r b1 b2 b3 <<< "$2"
-    for d in $((a1 - b1)) $((a2 - b2)) $((a3 - b3)); do
-        [ ${d#-} -le $tol ] || { echo "  (colour $1, expected $2)" >&2; return 1; }
-    done
-}
-differing() {  # differing A B [GEOMETRY]: number of pixels that differ (within 3%)
-    local a=$1 b=$2
-    if [ -n "$3" ]; then
-        convert "$1" -crop "$3" +repage "$H_DIR/da.png"
-        convert "$2" -crop "$3" +repage "$H_DIR/db.png"
-        a=$H_DIR/da.png b=$H_DIR/db.png
-    fi
-    compare -metric AE -fuzz 3% "$a" "$b" null: 2>&1 | cut -d' ' -f1
-}
-eventually() {  # eventually NAME COMMAND : a screenshot check given up to 8 s to come true
-    local end=$((SECONDS + 8))
-    until shot && eval "$2" 2> /dev/null; do
-        [ $SECONDS -ge $end ] && break
-        sleep 0.3
-    done
-    check "$1" "$2"
 }
 
 # ---- windows --------------------------------------------------------------------------
@@ -76,13 +39,6 @@ ordered() {  # ordered PATTERN... : each window (a line of `probe stack`) below 
 }
 mapped() { xwininfo -id "$HOST_WIN" 2> /dev/null | grep -q "Map State: IsViewable"; }
 unmapped() { xwininfo -id "$HOST_WIN" 2> /dev/null | grep -q "Map State: IsUnMapped"; }
-until_true() {  # until_true SECONDS COMMAND : poll (no check counted)
-    local end=$((SECONDS + $1))
-    until eval "$2" 2> /dev/null; do
-        [ $SECONDS -ge $end ] && return 1
-        sleep 0.1
-    done
-}
 pointer_window() {  # the window that receives a click at X Y (frame or client)
     xdotool mousemove "$1" "$2" sleep 0.1
     eval "$(xdotool getmouselocation --shell)"
@@ -122,20 +78,7 @@ start_normal() {  # an ordinary window below the fish's band, its size in pixels
 }
 
 # ---- cost ---------------------------------------------------------------------------------
-wakeups() {  # wakeups SECONDS : the program's wake-ups a second (voluntary context switches of
-    # all its threads; a thread that ended meanwhile is not counted)
-    local t
-    for t in /proc/$APP_PID/task/*; do
-        echo "${t##*/} $(awk '/^voluntary_ctxt_switches:/ {print $2}' "$t/status" 2> /dev/null)"
-    done > "$H_DIR/ctx0"
-    sleep "$1"
-    for t in /proc/$APP_PID/task/*; do
-        echo "${t##*/} $(awk '/^voluntary_ctxt_switches:/ {print $2}' "$t/status" 2> /dev/null)"
-    done > "$H_DIR/ctx1"
-    awk -v s="$1" 'NR == FNR {b[$1] = $2; next} ($1 in b) {d += $2 - b[$1]} END {printf "%.1f", d / s}' \
-        "$H_DIR/ctx0" "$H_DIR/ctx1"
-}
-at_most() { awk -v a="$1" -v b="$2" 'BEGIN {exit !(a <= b)}'; }  # at_most A B : A <= B
+
 moving() {  # the fish's rows change within half a second
     shot "$H_DIR/m1.png"
     sleep 0.5
@@ -172,12 +115,6 @@ setup_data() {  # setup_data [KEY=VALUE...] : settings.ini and the E2E theme
 }
 EOF
 }
-json_ok() { python3 -c 'import json,sys; json.load(open(sys.argv[1], encoding="utf-8-sig"))' "$1"; }
-fish_places() {  # "x,y x,y ..." of the fish in the theme document
-    python3 -c 'import json,sys
-d = json.load(open(sys.argv[1], encoding="utf-8-sig"))
-print(" ".join("%d,%d" % (w["x"], w["y"]) for w in d["wdgs"]))' "$1"
-}
 start_app() {  # the program, until its host window is mapped and the fish painted
     "$FW_PROGRAM" > "$H_DIR/app.log" 2>&1 &
     APP_PID=$!
@@ -196,7 +133,6 @@ app_pids() {
             grep -qz "^FW_HARNESS_DIR=$H_DIR\$" "/proc/$p/environ" 2> /dev/null && echo "$p"
     done
 }
-exited() { ! kill -0 "$1" 2> /dev/null || [ "$(awk '{print $3}' "/proc/$1/stat" 2> /dev/null)" = Z ]; }
 
 # ---- tray menu ------------------------------------------------------------------------
 tray_icon() {  # "X Y" of the middle of the program's icon in the tray
@@ -774,12 +710,6 @@ solid_fish() {  # solid_fish FOLDER r,g,b [EXTRA-DRAW]
     convert "$H_DIR/$1.png" "$H_DIR/$1.png" +append "$DATA/Widgets/$1/right.png"
     printf '[skin]\nname=%s\nFrameCount=2\nsrc=right.png\nInterval=100\n' "$1" \
         > "$DATA/Widgets/$1/skin.ini"
-}
-colour_count() {  # colour_count IMAGE GEOMETRY r,g,b : pixels of that colour (within 8 %)
-    # (the others go black first: white pixels of the picture must not count)
-    convert "$1" -crop "$2" +repage -fuzz 8% -fill black +opaque "rgb($3)" \
-        -fill white -opaque "rgb($3)" -format '%[fx:round(mean*w*h)]\n' info: |
-        awk '{printf "%.0f\n", $1}'  # (a million is printed as 1e+06)
 }
 within_monitor() {  # within_monitor W H X,Y X,Y : two 200x100 fish on a WxH monitor or at its sides
     local p x y w=$1 h=$2

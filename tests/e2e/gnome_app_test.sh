@@ -21,21 +21,8 @@ stop() {
     rm -rf "$T"
 }
 trap stop EXIT
-pass=0 fail=0
-check() {  # check NAME COMMAND
-    if eval "$2"; then
-        pass=$((pass + 1)); echo "ok   - $1"
-    else
-        fail=$((fail + 1)); echo "FAIL - $1"
-    fi
-}
-until_true() {  # until_true SECONDS COMMAND : poll (no check counted)
-    local end=$((SECONDS + $1))
-    until eval "$2" > /dev/null 2>&1; do
-        [ $SECONDS -ge $end ] && return 1
-        sleep 0.1
-    done
-}
+CHECK_DIR=$T
+. "$(dirname "$0")/checks.sh"
 
 # ---- the session ----------------------------------------------------------------------
 export HOME=$T/home XDG_RUNTIME_DIR=$T/rt XDG_CONFIG_HOME=$T/home/.config
@@ -84,11 +71,7 @@ sleep 1
 # ---- checks -----------------------------------------------------------------------------
 # XWayland has no root picture here: the host window's own pixels are read.
 grab() { import -window "$HOST" "$1"; }
-count() {  # count IMAGE r,g,b : pixels of that colour (within 8 %)
-    convert "$1" -fuzz 8% -fill black +opaque "rgb($2)" -fill white -opaque "rgb($2)" \
-        -format '%[fx:round(mean*w*h)]\n' info: |
-        awk '{printf "%.0f\n", $1}'  # (a million is printed as 1e+06)
-}
+count() { colour_count "$1" 1280x800+0+0 "$2"; }  # count IMAGE r,g,b : in the whole window
 fish_middle() {  # "X Y" of the fish in IMAGE
     convert "$1" -fuzz 8% -fill black +opaque "rgb($FISH)" -format '%@' info: |
         python3 -c 'import re, sys
@@ -103,7 +86,7 @@ check "it paints the wallpaper" '[ "$(count "$T/a.png" $WALL)" -gt 900000 ]'
 check "and the fish over it" '[ "$(count "$T/a.png" $FISH)" -ge 19000 ]'
 sleep 1
 grab "$T/b.png"
-check "the fish moves" '[ "$(compare -metric AE -fuzz 3% "$T/a.png" "$T/b.png" null: 2>&1 | cut -d" " -f1)" -gt 500 ]'
+check "the fish moves" '[ "$(differing "$T/a.png" "$T/b.png")" -gt 500 ]'
 
 QT_QPA_PLATFORM=xcb "$FW_PROBE" normal 760,560,280,100 > "$T/normal.out" 2>&1 &
 PIDS+=($!)

@@ -17,54 +17,12 @@ done
 [ -x "${FW_WL_PROBE:-}" ] || { echo "FW_WL_PROBE not set to the wayland_probe program" >&2; exit 2; }
 [ -x "${FW_PROGRAM:-}" ] || { echo "FW_PROGRAM not set to the finnwick program" >&2; exit 2; }
 . "$here/wayland_harness.sh"
+. "$here/checks.sh"
 trap wl_harness_stop EXIT
 
-pass=0
-fail=0
-check() {  # check NAME COMMAND...
-    if eval "$2"; then
-        pass=$((pass + 1)); echo "ok   - $1"
-    else
-        fail=$((fail + 1)); echo "FAIL - $1"
-    fi
-}
-until_true() {  # until_true SECONDS COMMAND : poll (no check counted)
-    local end=$((SECONDS + $1))
-    until eval "$2" 2> /dev/null; do
-        [ $SECONDS -ge $end ] && return 1
-        sleep 0.1
-    done
-}
 
 # ---- screenshots ----------------------------------------------------------------------
 shot() { wl_shot "${1:-$WL_DIR/shot.png}"; }
-average() {  # average IMAGE WxH+X+Y -> "r,g,b" of that region
-    convert "$1" -crop "$2" +repage -scale '1x1!' \
-        -format "%[fx:round(255*r)],%[fx:round(255*g)],%[fx:round(255*b)]" info:
-}
-near() {  # near "r,g,b" "r,g,b" [TOLERANCE]: equal within TOLERANCE (12) per channel
-    local IFS=, tol=${3:-12} a1 a2 a3 b1 b2 b3 d
-    read -r a1 a2 a3 <<< "$1"
-    read -r b1 b2 b3 <<< "$2"
-    for d in $((a1 - b1)) $((a2 - b2)) $((a3 - b3)); do
-        [ ${d#-} -le $tol ] || { echo "  (colour $1, expected $2)" >&2; return 1; }
-    done
-}
-differing() {  # differing A B [GEOMETRY]: number of pixels that differ (within 3%)
-    local a=$1 b=$2
-    if [ -n "${3:-}" ]; then
-        convert "$1" -crop "$3" +repage "$WL_DIR/da.png"
-        convert "$2" -crop "$3" +repage "$WL_DIR/db.png"
-        a=$WL_DIR/da.png b=$WL_DIR/db.png
-    fi
-    compare -metric AE -fuzz 3% "$a" "$b" null: 2>&1 | cut -d' ' -f1
-}
-colour_count() {  # colour_count IMAGE GEOMETRY r,g,b : pixels of that colour (within 8 %)
-    # (the others go black first: white pixels of the picture must not count)
-    convert "$1" -crop "$2" +repage -fuzz 8% -fill black +opaque "rgb($3)" \
-        -fill white -opaque "rgb($3)" -format '%[fx:round(mean*w*h)]\n' info: |
-        awk '{printf "%.0f\n", $1}'  # (a million is printed as 1e+06)
-}
 # box_middle IMAGE GEOMETRY r,g,b : "X Y" (layout) of the middle of what is not that colour in
 # the region, nothing when all of it is (a border of that colour: a fish at the region's corner
 # is not taken for the background)
@@ -79,30 +37,9 @@ ox, oy = map(int, re.match(r"\d+x\d+\+(\d+)\+(\d+)", sys.argv[2]).groups())
 if w > 1 and h > 1:
     print(ox + x - 1 + w // 2, oy + y - 1 + h // 2)' "$box" "$2"
 }
-eventually() {  # eventually NAME COMMAND : a screenshot check given up to 8 s to come true
-    local end=$((SECONDS + 8))
-    until shot && eval "$2" 2> /dev/null; do
-        [ $SECONDS -ge $end ] && break
-        sleep 0.3
-    done
-    check "$1" "$2"
-}
 
 # ---- cost ---------------------------------------------------------------------------------
-wakeups() {  # wakeups SECONDS : the program's wake-ups a second (voluntary context switches of
-    # all its threads; a thread that ended meanwhile is not counted)
-    local t
-    for t in /proc/$APP_PID/task/*; do
-        echo "${t##*/} $(awk '/^voluntary_ctxt_switches:/ {print $2}' "$t/status" 2> /dev/null)"
-    done > "$WL_DIR/ctx0"
-    sleep "$1"
-    for t in /proc/$APP_PID/task/*; do
-        echo "${t##*/} $(awk '/^voluntary_ctxt_switches:/ {print $2}' "$t/status" 2> /dev/null)"
-    done > "$WL_DIR/ctx1"
-    awk -v s="$1" 'NR == FNR {b[$1] = $2; next} ($1 in b) {d += $2 - b[$1]} END {printf "%.1f", d / s}' \
-        "$WL_DIR/ctx0" "$WL_DIR/ctx1"
-}
-at_most() { awk -v a="$1" -v b="$2" 'BEGIN {exit !(a <= b)}'; }  # at_most A B : A <= B
+
 moving() {  # the screen above the bar changes within half a second (nothing but the fish moves)
     shot "$WL_DIR/m1.png"
     sleep 0.5
@@ -144,12 +81,6 @@ EOF
     chmod a+rX "$HOME" "$HOME/Documents"
     chmod -R a+rX "$DATA"
 }
-json_ok() { python3 -c 'import json,sys; json.load(open(sys.argv[1], encoding="utf-8-sig"))' "$1"; }
-fish_places() {  # "x,y x,y ..." of the fish in the theme document
-    python3 -c 'import json,sys
-d = json.load(open(sys.argv[1], encoding="utf-8-sig"))
-print(" ".join("%d,%d" % (w["x"], w["y"]) for w in d["wdgs"]))' "$1"
-}
 solid_fish() {  # solid_fish FOLDER r,g,b : a plain 200x100 fish of two frames
     mkdir -p "$DATA/Widgets/$1"
     convert -size 200x100 xc:"rgb($2)" "$WL_DIR/$1.png"
@@ -167,7 +98,6 @@ start_app() {  # the program, until its tray icon is registered
     until_true 15 '[ -n "$(wl_sni_items)" ]' || { echo "  (no tray icon)"; cat "$WL_DIR/app.log"; return 1; }
     sleep 0.7
 }
-exited() { ! kill -0 "$1" 2> /dev/null || [ "$(awk '{print $3}' "/proc/$1/stat" 2> /dev/null)" = Z ]; }
 start_foot() {  # a foot window all of TERM_BG, app id fw-test, in the tree
     local bg
     bg=$(printf '%02x%02x%02x' ${TERM_BG//,/ })

@@ -12,36 +12,10 @@ for tool in sway swaymsg grim foot waybar dbus-daemon dbus-send python3 setpriv;
 done
 [ -x "${FW_WL_PROBE:-}" ] || { echo "FW_WL_PROBE not set to the wayland_probe program" >&2; exit 2; }
 . "$here/wayland_harness.sh"
+. "$here/checks.sh"
 trap wl_harness_stop EXIT
 
-pass=0
-fail=0
-check() {  # check NAME COMMAND...
-    if eval "$2"; then
-        pass=$((pass + 1)); echo "ok   - $1"
-    else
-        fail=$((fail + 1)); echo "FAIL - $1"
-    fi
-}
-until_true() {  # until_true SECONDS COMMAND : poll (no check counted)
-    local end=$((SECONDS + $1))
-    until eval "$2" 2> /dev/null; do
-        [ $SECONDS -ge $end ] && return 1
-        sleep 0.1
-    done
-}
-eventually() {  # eventually NAME COMMAND : a screen check given up to 8 s to come true
-    local cond=$2
-    check "$1" 'until_true 8 "$cond"'
-}
-near() {  # near "r,g,b" "r,g,b" : equal within 8 per channel
-    local IFS=, a1 a2 a3 b1 b2 b3 d
-    read -r a1 a2 a3 <<< "$1"
-    read -r b1 b2 b3 <<< "$2"
-    for d in $((a1 - b1)) $((a2 - b2)) $((a3 - b3)); do
-        [ ${d#-} -le 8 ] || { echo "  (colour $1, expected $2)" >&2; return 1; }
-    done
-}
+shot() { wl_shot "${1:-$WL_DIR/shot.png}"; }
 png_size() { python3 -c 'import struct, sys; print("%dx%d" % struct.unpack(">II", open(sys.argv[1], "rb").read()[16:24]))' "$1"; }
 
 DESK=200,40,40   # the probe's desktop
