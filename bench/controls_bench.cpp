@@ -137,7 +137,8 @@ BENCHMARK(BM_AquariumTick)->Arg(10)->Arg(50)->Unit(benchmark::kMicrosecond);
 // ---- frame painting -----------------------------------------------------------------------
 
 // Painting one frame of a 20-frame strip of 200 x 100 frames through the host (the area of
-// one fish on a screen-sized target); range(0) is the zoom in percent.
+// one fish on a screen-sized target), a frame step before each; range(0) is the zoom in
+// percent, range(1) 1 for a fish facing left (its frame mirrored at each step).
 void BM_PaintFrame(benchmark::State& state) {
     const qreal zoom = state.range(0) / 100.0;
     TControlHost host;
@@ -151,6 +152,7 @@ void BM_PaintFrame(benchmark::State& state) {
     image->SetBitmap(MakeStrip());
     image->SetFrameCount(kFrames);
     image->SetBounds(0, 0, kFrameW, kFrameH);
+    if (state.range(1) == 1) image->BeginMoveToLeft();
     QImage target(1920, 1080, QImage::Format_ARGB32_Premultiplied);
     target.fill(Qt::darkBlue);
     const QRect area = image->AbsoluteRect().toAlignedRect();
@@ -162,7 +164,12 @@ void BM_PaintFrame(benchmark::State& state) {
         benchmark::DoNotOptimize(frame += image->FrameIndex());
     }
 }
-BENCHMARK(BM_PaintFrame)->Arg(100)->Arg(70)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PaintFrame)
+    ->Args({100, 0})
+    ->Args({100, 1})
+    ->Args({70, 0})
+    ->Args({70, 1})
+    ->Unit(benchmark::kMicrosecond);
 
 // The bitmap kind: one 200 x 100 frame out of the strip as QImage and as QPixmap.
 void BM_DrawFrameImage(benchmark::State& state) {

@@ -88,21 +88,55 @@ void TControlHost::Flush() {
     }
 }
 
-void TControlHost::FlushDirtyRects() {
-    if (FDirtyRects.empty()) return;
-    // A moving fish leaves two overlapping rectangles: repaint them as one.
-    for (std::size_t i = 0; i < FDirtyRects.size(); ++i) {
-        for (std::size_t j = i + 1; j < FDirtyRects.size();) {
-            if (FDirtyRects[i].intersects(FDirtyRects[j])) {
-                FDirtyRects[i] |= FDirtyRects[j];
-                FDirtyRects[j] = FDirtyRects.back();
-                FDirtyRects.pop_back();
-                j = i + 1;
-            } else {
+namespace {
+
+qint64 Area(const QRect& r) {
+    return qint64(r.width()) * r.height();
+}
+
+}  // namespace
+
+void TControlHost::MergeDirtyRects() {
+    // Every pixel painted costs here, in the display server and in the compositor: overlapping
+    // rectangles are painted once each pixel and no wider than they are. A moving fish's old
+    // and new place become one rectangle (it adds a corner or two); of two fish crossing, the
+    // later rectangle is cut to what the earlier leaves uncovered. (The vector keeps its
+    // capacity from frame to frame: no allocation here.)
+    std::vector<QRect>& rects = FDirtyRects;
+    for (std::size_t i = 0; i < rects.size(); ++i) {
+        for (std::size_t j = i + 1; j < rects.size();) {
+            const QRect a = rects[i], b = rects[j];
+            if (!a.intersects(b)) {
                 ++j;
+                continue;
             }
+            const QRect bound = a | b;
+            const qint64 joined = Area(a) + Area(b) - Area(a & b);
+            rects[j] = rects.back();
+            rects.pop_back();
+            if (Area(bound) - joined <= joined / 8) {
+                rects[i] = bound;
+                j = i + 1;  // the larger rectangle may meet those already passed
+                continue;
+            }
+            // b without a: the bands above and below a, and the pieces beside it.
+            if (b.top() < a.top())
+                rects.push_back(QRect(QPoint(b.left(), b.top()), QPoint(b.right(), a.top() - 1)));
+            if (b.bottom() > a.bottom())
+                rects.push_back(
+                    QRect(QPoint(b.left(), a.bottom() + 1), QPoint(b.right(), b.bottom())));
+            const int top = std::max(a.top(), b.top()), bottom = std::min(a.bottom(), b.bottom());
+            if (b.left() < a.left())
+                rects.push_back(QRect(QPoint(b.left(), top), QPoint(a.left() - 1, bottom)));
+            if (b.right() > a.right())
+                rects.push_back(QRect(QPoint(a.right() + 1, top), QPoint(b.right(), bottom)));
         }
     }
+}
+
+void TControlHost::FlushDirtyRects() {
+    if (FDirtyRects.empty()) return;
+    MergeDirtyRects();
     if (FRepaintSink) {
         FRepaintSink(FDirtyRects);
         FDirtyRects.clear();

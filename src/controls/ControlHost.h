@@ -103,6 +103,7 @@ private:
     void FrameDone() override;
     void Flush();
     void FlushDirtyRects();
+    void MergeDirtyRects();
     // Paints rectangles (host coordinates) into the direct output and puts them.
     template <typename Rects>
     void PaintDirect(const Rects& rects);

@@ -7,6 +7,10 @@
 #include <algorithm>
 #include <stdexcept>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "controls/ControlHost.h"
 #include "controls/StripCache.h"
 
@@ -26,6 +30,20 @@ bool IsSeparator(QChar c) {
 
 bool FileExists(const QString& path) {
     return !path.isEmpty() && QFileInfo(path).isFile();
+}
+
+// `to` := the `n` pixels of `from` right to left, four at a time where the processor has the
+// instructions: a fish facing left has each new frame of its strip mirrored so.
+void MirrorRow(const quint32* from, quint32* to, int n) {
+    int x = 0;
+#if defined(__SSE2__)
+    for (; x + 4 <= n; x += 4) {
+        const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + n - 4 - x));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + x),
+                         _mm_shuffle_epi32(four, _MM_SHUFFLE(0, 1, 2, 3)));
+    }
+#endif
+    for (; x < n; ++x) to[x] = from[n - 1 - x];
 }
 
 }  // namespace
@@ -129,6 +147,7 @@ void TXAnimateImage::SetLoopCount(int value) {
 
 void TXAnimateImage::SetBitmap(const QImage& value) {
     FMirrored = false;
+    FMirroredFrame = QImage();
     FBitmap.Assign(value);
     SetFrameIndex(0);
     RealignIfAutosize();
@@ -138,6 +157,7 @@ void TXAnimateImage::SetBitmap(const QImage& value) {
 void TXAnimateImage::SetMirrored(bool value) {
     if (value == FMirrored) return;
     FMirrored = value;
+    if (!FMirrored) FMirroredFrame = QImage();  // held only while facing left
     RepaintFrame();
 }
 
@@ -256,6 +276,7 @@ void TXAnimateImage::ReloadFrames() {
         const bool playing = Play();
         SetPlay(false);
         FMirrored = false;
+        FMirroredFrame = QImage();
         FBitmap.SetSize(1, 1);
         if (FSrc.isEmpty()) return;
         if (Fstyle == xpsSerial) {
@@ -330,12 +351,31 @@ void TXAnimateImage::Paint(QPainter& painter) {
         painter.drawImage(QRectF(0, 0, Width(), Height()), strip, QRectF(source));
         return;
     }
-    // Mirrored about the control's middle; the transform is put back by value (save() and
-    // restore() would allocate in every frame).
-    const QTransform world = painter.worldTransform();
-    painter.setWorldTransform(QTransform(-1, 0, 0, 1, Width(), 0) * world);
-    painter.drawImage(QRectF(0, 0, Width(), Height()), strip, QRectF(source));
-    painter.setWorldTransform(world);
+    painter.drawImage(QRectF(0, 0, Width(), Height()), MirroredFrame(strip, source),
+                      QRectF(QPointF(0, 0), QSizeF(source.size())));
+}
+
+const QImage& TXAnimateImage::MirroredFrame(const QImage& strip, const QRect& source) {
+    if (FMirroredStripKey == strip.cacheKey() && FMirroredSource == source &&
+        !FMirroredFrame.isNull())
+        return FMirroredFrame;
+    // The same buffer serves every frame of a strip: no allocation in a frame step.
+    if (FMirroredFrame.size() != source.size() || FMirroredFrame.format() != strip.format())
+        FMirroredFrame = QImage(source.size(), strip.format());
+    // (The strip is always 32-bit: TBitmap keeps one format.)
+    if (FMirroredFrame.isNull()) return FMirroredFrame;  // out of memory: nothing drawn
+    const uchar* from = strip.constBits() + qsizetype(source.top()) * strip.bytesPerLine() +
+                        qsizetype(source.left()) * 4;
+    uchar* to = FMirroredFrame.bits();
+    for (int y = 0; y < source.height(); ++y) {
+        MirrorRow(reinterpret_cast<const quint32*>(from), reinterpret_cast<quint32*>(to),
+                  source.width());
+        from += strip.bytesPerLine();
+        to += FMirroredFrame.bytesPerLine();
+    }
+    FMirroredStripKey = strip.cacheKey();
+    FMirroredSource = source;
+    return FMirroredFrame;
 }
 
 void TXAnimateImage::AdjustSize() {

@@ -104,7 +104,15 @@ protected:
     TBitmap FBitmap;  // the frame strip
 
 private:
+    // The shown frame mirrored, for a fish facing left: copied once per frame step, it is drawn
+    // as plainly as an unmirrored frame (a mirroring transform sends every pixel of every
+    // repaint through the toolkit's scaling path, about three times the cost of a copy).
+    const QImage& MirroredFrame(const QImage& strip, const QRect& source);
+
     bool FMirrored = false;
+    QImage FMirroredFrame;
+    qint64 FMirroredStripKey = 0;  // the strip and the frame FMirroredFrame holds
+    QRect FMirroredSource;
     std::shared_ptr<const std::vector<QRect>> FFrameBoxes;  // per frame, see StripCache
     QRectF FRepaintedRect;  // PaintedRect() at the last RepaintFrame()
     QString FSrc;
@@ -138,8 +146,8 @@ public:
     // Mirrors every frame of `bmp` in place, keeping the frames' order.
     void FlipBitmap(TBitmap& bmp);
     // Turns the fish to face left (drawing its frames mirrored, or switching to SrcLeft). A
-    // turned fish shares its kind's strip: mirroring while drawing costs a little time per
-    // frame but no second copy of every strip (half the memory of a tank of mixed fish).
+    // turned fish shares its kind's strip and keeps only the frame it shows mirrored: no
+    // second copy of every strip (half the memory of a tank of mixed fish).
     void BeginMoveToLeft();
     // Turns the fish to face right: the strip as stored (SrcRight when set without mirroring).
     void BeginMoveToRight();

@@ -1,6 +1,8 @@
 // The frame-animated image: frame sequences, strips from files, turning.
 #include <QDir>
 #include <QFile>
+#include <QPaintDevice>
+#include <QPaintEngine>
 #include <QPainter>
 
 #include <functional>
@@ -550,6 +552,102 @@ TEST_P(FlipTest, TurningWithTheLargestFrameCountMirrorsOnePixelFrames) {
     ghost.BeginMoveToLeft();
     EXPECT_EQ(ghost.Bitmap().Image().size(), QSize(1, 1));
     EXPECT_EQ(ghost.FrameCount(), std::numeric_limits<int>::max());
+}
+
+// Records the transform of every picture drawn through it.
+class DrawnImagesDevice : public QPaintDevice {
+public:
+    struct Drawn {
+        QTransform transform;
+        QRectF target;
+    };
+    std::vector<Drawn> drawn;
+
+    QPaintEngine* paintEngine() const override { return &FEngine; }
+
+protected:
+    int metric(PaintDeviceMetric metric) const override {
+        switch (metric) {
+            case PdmWidth:
+            case PdmHeight:
+                return 100;
+            case PdmDpiX:
+            case PdmDpiY:
+            case PdmPhysicalDpiX:
+            case PdmPhysicalDpiY:
+                return 96;
+            case PdmDevicePixelRatioScaled:
+                return static_cast<int>(devicePixelRatioFScale());
+            case PdmDepth:
+                return 32;
+            default:
+                return 1;
+        }
+    }
+
+private:
+    class Engine : public QPaintEngine {
+    public:
+        explicit Engine(DrawnImagesDevice* device) : QPaintEngine(AllFeatures), FDevice(device) {}
+        bool begin(QPaintDevice*) override { return true; }
+        bool end() override { return true; }
+        void updateState(const QPaintEngineState& state) override {
+            if (state.state() & DirtyTransform) FTransform = state.transform();
+        }
+        void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+        void drawImage(const QRectF& r, const QImage&, const QRectF&,
+                       Qt::ImageConversionFlags) override {
+            FDevice->drawn.push_back({FTransform, r});
+        }
+        Type type() const override { return User; }
+
+    private:
+        DrawnImagesDevice* FDevice;
+        QTransform FTransform;
+    };
+    mutable Engine FEngine{this};
+};
+
+// A fish facing left shows each frame mirrored, follows its frame steps and a strip changed in
+// place, and its pictures reach the painter unmirrored (a mirroring transform would take the
+// toolkit's slow scaling path for every pixel of every repaint).
+TEST_F(AnimateImageTest, TurnedFishDrawsEachFrameMirroredWithoutAMirroringTransform) {
+    TControlHost host;
+    host.resize(40, 20);
+    auto* image = new TXMoveAnimateImage;
+    host.AddControl(image);
+    image->SetBitmap(StripOfBlocks(4, 20, 12));
+    image->SetFrameCount(4);
+    image->SetBounds(3, 2, 20, 12);
+    image->BeginMoveToLeft();
+    const auto shown = [&] {
+        QImage out(host.size(), QImage::Format_ARGB32_Premultiplied);
+        out.fill(Qt::transparent);
+        QPainter painter(&out);
+        host.PaintInto(painter, out.rect());
+        painter.end();
+        return out.copy(3, 2, 20, 12);
+    };
+    const auto frame = [&](int i) {
+        return image->Bitmap().Image().copy(i * 20, 0, 20, 12).mirrored(true, false);
+    };
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_EQ(shown(), frame(i)) << "frame " << i;
+        image->UpdateFrames();
+    }
+    QPainter(&image->Bitmap().EditImage()).fillRect(0, 5, 6, 2, Qt::red);  // frame 0 edited
+    image->Bitmap().Changed();
+    ASSERT_EQ(image->FrameIndex(), 0);
+    EXPECT_EQ(shown(), frame(0));
+
+    DrawnImagesDevice device;
+    QPainter painter(&device);
+    host.PaintInto(painter, QRect(0, 0, 40, 20));
+    painter.end();
+    ASSERT_EQ(device.drawn.size(), 1u);
+    EXPECT_EQ(device.drawn[0].transform, QTransform::fromTranslate(3, 2));
+    image->BeginMoveToRight();
+    EXPECT_EQ(shown(), image->Bitmap().Image().copy(0, 0, 20, 12));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cache, FlipTest, ::testing::Values(true, false),

@@ -463,3 +463,59 @@ TEST(ControlHostRepaintSinkTest, TheChangedRectanglesGoToTheSink) {
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0], (std::vector<QRect>{QRect(100, 100, 50, 50)}));
 }
+
+// What a frame repaints: overlapping changes are painted once each pixel and no wider than
+// they are, except where one rectangle costs almost nothing more (a fish's old and new place).
+struct MergeCase {
+    const char* name;
+    std::vector<QRect> changed;
+    std::size_t rectangles;  // how many go to the painting (0: not checked)
+};
+
+void PrintTo(const MergeCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ControlHostMergeTest : public ::testing::TestWithParam<MergeCase> {};
+
+TEST_P(ControlHostMergeTest, OverlapsArePaintedOnceAndNoWider) {
+    TControlHost host;
+    std::vector<std::vector<QRect>> calls;
+    host.SetRepaintSink([&](const std::vector<QRect>& rects) { calls.push_back(rects); });
+    host.resize(400, 300);
+    host.show();
+    QCoreApplication::processEvents();
+    calls.clear();
+
+    QRegion changed;
+    for (const QRect& r : GetParam().changed) {
+        host.InvalidateRect(r);
+        changed += r;
+    }
+    QCoreApplication::processEvents();
+    ASSERT_EQ(calls.size(), 1u);
+    const std::vector<QRect>& painted = calls[0];
+    if (GetParam().rectangles) {
+        EXPECT_EQ(painted.size(), GetParam().rectangles);
+    }
+    QRegion covered;
+    qint64 area = 0;
+    for (const QRect& r : painted) {
+        covered += r;
+        area += qint64(r.width()) * r.height();
+    }
+    EXPECT_TRUE((changed - covered).isEmpty()) << "a change left unpainted";
+    qint64 changedArea = 0;
+    for (const QRect& r : changed) changedArea += qint64(r.width()) * r.height();
+    EXPECT_LE(area, changedArea + changedArea / 8) << "painted twice or too wide";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ControlHostMergeTest,
+    ::testing::Values(
+        MergeCase{"FishMovedOneStep", {{100, 100, 120, 80}, {104, 101, 120, 80}}, 1},
+        MergeCase{"TwoFishCrossing", {{50, 100, 200, 30}, {130, 40, 40, 150}}, 3},
+        MergeCase{"OneInsideAnother", {{10, 10, 100, 100}, {20, 20, 10, 10}}, 1},
+        MergeCase{"ThreeInAChain", {{0, 0, 100, 20}, {90, 10, 100, 20}, {180, 20, 100, 20}}, 0},
+        MergeCase{"ApartStayApart", {{0, 0, 10, 10}, {20, 0, 10, 10}}, 2}),
+    [](const ::testing::TestParamInfo<MergeCase>& info) { return std::string(info.param.name); });
