@@ -65,6 +65,12 @@ void TControlHost::InvalidateRect(const QRectF& rect) {
     ScheduleFlush();
 }
 
+void TControlHost::InvalidateShapeChange(const TPaintedShape& before, const TPaintedShape& after) {
+    std::array<QRect, kMaxShapeChangeRects> rects;
+    const int count = CoverShapeChange(before, after, rects);
+    for (int i = 0; i < count; ++i) InvalidateRect(rects[std::size_t(i)]);
+}
+
 void TControlHost::ScheduleFlush() {
     if (FFlushPending) return;
     FFlushPending = true;

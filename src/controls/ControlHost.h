@@ -58,6 +58,8 @@ public:
     // rectangles of one clock step are collected and handed to Qt together, so that a step
     // does not allocate for each of them.
     virtual void InvalidateRect(const QRectF& rect);
+    // Repaints what a control painted and paints now (see CoverShapeChange).
+    void InvalidateShapeChange(const TPaintedShape& before, const TPaintedShape& after);
     // The controls call it when their shapes or visibility changed.
     void ShapeChanged();
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <climits>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -29,42 +30,118 @@ struct FlippedEntry {
     QImage image;
 };
 
-struct BoxesEntry {
+struct ShapesEntry {
     qint64 sourceKey = 0;  // a picture's key is never given to another in one run
     int frameCount = 0;
     bool vertical = false;
-    std::shared_ptr<const std::vector<QRect>> boxes;
+    std::shared_ptr<const std::vector<StripCache::FrameShape>> shapes;
 };
 
 bool gEnabled = true;
 std::vector<DecodedEntry> gDecoded;
 std::vector<FlippedEntry> gFlipped;
-std::vector<BoxesEntry> gBoxes;  // the latest kMaxBoxesEntries strips
-constexpr std::size_t kMaxBoxesEntries = 64;
+std::vector<ShapesEntry> gShapes;  // the latest kMaxShapesEntries strips
+constexpr std::size_t kMaxShapesEntries = 64;
 
-std::vector<QRect> MeasureFrameBoxes(const QImage& strip, int frameCount, bool vertical) {
+// The bands of one frame from the drawn extent of each of its rows (left > right: nothing
+// drawn). Rows are taken in chunks of a few, so that a tall picture costs no more to measure
+// than a fish: the cheapest split into at most kMaxBands bands, by dynamic programming over
+// the chunks.
+void ChooseBands(const std::vector<std::pair<int, int>>& rows, StripCache::FrameShape& shape) {
+    const int top = shape.box.top(), height = shape.box.height();
+    const int chunkRows = std::max(4, (height + 63) / 64);
+    const int chunks = (height + chunkRows - 1) / chunkRows;
+    struct Extent {
+        int left = INT_MAX, right = INT_MIN;
+        void Add(int l, int r) {
+            left = std::min(left, l);
+            right = std::max(right, r);
+        }
+    };
+    std::vector<Extent> chunk(static_cast<std::size_t>(chunks));
+    for (int y = top; y <= shape.box.bottom(); ++y) {
+        const auto [l, r] = rows[std::size_t(y)];
+        if (l <= r) chunk[std::size_t((y - top) / chunkRows)].Add(l, r);
+    }
+    const auto rowsOf = [&](int from, int to) {  // chunks [from, to) as rows
+        return std::min(to * chunkRows, height) - from * chunkRows;
+    };
+    // cost[i][j]: chunks [i, j) as one band
+    std::vector<qint64> cost(std::size_t(chunks) * (chunks + 1));
+    const auto at = [&](int i, int j) -> qint64& {
+        return cost[std::size_t(i) * (chunks + 1) + j];
+    };
+    for (int i = 0; i < chunks; ++i) {
+        Extent e;
+        for (int j = i + 1; j <= chunks; ++j) {
+            e.Add(chunk[std::size_t(j - 1)].left, chunk[std::size_t(j - 1)].right);
+            at(i, j) = (e.left <= e.right ? qint64(e.right - e.left + 1) * rowsOf(i, j) : 0) +
+                       StripCache::kBandCost;
+        }
+    }
+    // best[k][i]: chunks [i, chunks) in at most k + 1 bands; cut[k][i]: where the first ends
+    constexpr int K = StripCache::kMaxBands;
+    std::vector<qint64> best(std::size_t(K) * (chunks + 1));
+    std::vector<int> cut(std::size_t(K) * (chunks + 1));
+    for (int k = 0; k < K; ++k) {
+        for (int i = chunks - 1; i >= 0; --i) {
+            qint64& b = best[std::size_t(k) * (chunks + 1) + i];
+            int& c = cut[std::size_t(k) * (chunks + 1) + i];
+            b = at(i, chunks);
+            c = chunks;
+            if (k == 0) continue;
+            for (int j = i + 1; j < chunks; ++j) {
+                const qint64 split = at(i, j) + best[std::size_t(k - 1) * (chunks + 1) + j];
+                if (split < b) {
+                    b = split;
+                    c = j;
+                }
+            }
+        }
+    }
+    shape.bandCount = 0;
+    for (int k = K - 1, i = 0; i < chunks; --k) {
+        const int j = cut[std::size_t(k) * (chunks + 1) + i];
+        QRect band;
+        for (int y = top + i * chunkRows; y < top + rowsOf(0, j); ++y) {
+            const auto [l, r] = rows[std::size_t(y)];
+            if (l <= r) band |= QRect(l, y, r - l + 1, 1);
+        }
+        if (!band.isEmpty()) shape.bands[std::size_t(shape.bandCount++)] = band;
+        i = j;
+    }
+}
+
+std::vector<StripCache::FrameShape> MeasureFrameShapes(const QImage& strip, int frameCount,
+                                                       bool vertical) {
     const int fw = vertical ? strip.width() : strip.width() / frameCount;
     const int fh = vertical ? strip.height() / frameCount : strip.height();
     if (fw <= 0 || fh <= 0 || strip.depth() != 32) return {};  // frames thinner than a pixel
-    std::vector<QRect> boxes(static_cast<std::size_t>(frameCount));
-    for (int y = 0; y < fh * (vertical ? frameCount : 1); ++y) {
-        const auto* row = reinterpret_cast<const QRgb*>(strip.constScanLine(y));
-        const int frameY = vertical ? y / fh : 0;
-        for (int x = 0; x < fw * (vertical ? 1 : frameCount); ++x) {
-            if (qAlpha(row[x]) == 0) continue;
-            // The run of drawn pixels up to the frame's end or the next transparent one.
-            const int frame = vertical ? frameY : x / fw;
-            const int frameEnd = vertical ? fw : (frame + 1) * fw;
-            int last = x;
-            while (last + 1 < frameEnd && qAlpha(row[last + 1]) != 0) ++last;
-            const int left = vertical ? 0 : frame * fw;
-            const QRect run(x - left, y - (vertical ? frameY * fh : 0), last - x + 1, 1);
-            QRect& box = boxes[std::size_t(frame)];
-            box = box.isEmpty() ? run : box | run;
-            x = last;
+    // A frame count from a description file may be anything up to the strip's width: beyond a
+    // fish's few dozen frames, one shape of all frames together stands for each (the memory
+    // stays that of a fish, whatever the count).
+    const bool each = frameCount <= StripCache::kMaxShapedFrames;
+    std::vector<StripCache::FrameShape> shapes(each ? std::size_t(frameCount) : 1);
+    std::vector<std::pair<int, int>> rows(static_cast<std::size_t>(fh));  // first and last drawn pixel
+    for (int f = 0; f < frameCount; ++f) {
+        StripCache::FrameShape& shape = shapes[each ? std::size_t(f) : 0];
+        for (int y = 0; y < fh; ++y) {
+            const auto* row =
+                reinterpret_cast<const QRgb*>(strip.constScanLine(vertical ? f * fh + y : y)) +
+                (vertical ? 0 : f * fw);
+            int l = 0, r = fw - 1;
+            while (l < fw && qAlpha(row[l]) == 0) ++l;
+            while (r > l && qAlpha(row[r]) == 0) --r;
+            rows[std::size_t(y)] = l < fw ? std::pair(l, r) : std::pair(INT_MAX, INT_MIN);
+            if (l < fw) shape.box |= QRect(l, y, r - l + 1, 1);
         }
+        if (each && !shape.box.isEmpty()) ChooseBands(rows, shape);
     }
-    return boxes;
+    if (!each && !shapes[0].box.isEmpty()) {
+        shapes[0].bands[0] = shapes[0].box;
+        shapes[0].bandCount = 1;
+    }
+    return shapes;
 }
 
 QImage Decode(const QString& path) {
@@ -204,19 +281,19 @@ QImage Flipped(const QImage& strip, int frameCount) {
     return image;
 }
 
-std::shared_ptr<const std::vector<QRect>> FrameBoxes(const QImage& strip, int frameCount,
-                                                     bool vertical) {
+std::shared_ptr<const std::vector<FrameShape>> FrameShapes(const QImage& strip, int frameCount,
+                                                           bool vertical) {
     frameCount = std::max(1, frameCount);
     const qint64 key = strip.cacheKey();
-    for (const BoxesEntry& e : gBoxes)
+    for (const ShapesEntry& e : gShapes)
         if (e.sourceKey == key && e.frameCount == frameCount && e.vertical == vertical)
-            return e.boxes;
-    auto boxes =
-        std::make_shared<const std::vector<QRect>>(MeasureFrameBoxes(strip, frameCount, vertical));
-    if (!gEnabled) return boxes;
-    if (gBoxes.size() >= kMaxBoxesEntries) gBoxes.erase(gBoxes.begin());
-    gBoxes.push_back({key, frameCount, vertical, boxes});
-    return boxes;
+            return e.shapes;
+    auto shapes = std::make_shared<const std::vector<FrameShape>>(
+        MeasureFrameShapes(strip, frameCount, vertical));
+    if (!gEnabled) return shapes;
+    if (gShapes.size() >= kMaxShapesEntries) gShapes.erase(gShapes.begin());
+    gShapes.push_back({key, frameCount, vertical, shapes});
+    return shapes;
 }
 
 void Trim() {
@@ -227,7 +304,7 @@ void Clear() {
     FinishPreload();
     gDecoded.clear();
     gFlipped.clear();
-    gBoxes.clear();
+    gShapes.clear();
 }
 
 void SetEnabled(bool enabled) {

@@ -13,6 +13,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -45,11 +46,23 @@ void StartPreload(const QStringList& paths);
 void FinishPreload();
 // `strip` with each of `frameCount` side-by-side frames mirrored in place.
 QImage Flipped(const QImage& strip, int frameCount);
-// The box of each frame's drawn pixels (alpha above zero), in the frame's own coordinates,
-// for `frameCount` frames side by side (or stacked when `vertical`); an empty box for a frame
-// with nothing drawn. Fish of one kind share the result; it is made once per strip.
-std::shared_ptr<const std::vector<QRect>> FrameBoxes(const QImage& strip, int frameCount,
-                                                     bool vertical);
+// A frame's drawn pixels (alpha above zero) in the frame's own coordinates: their box, and
+// the same pixels in at most kMaxBands bands of rows, each as wide as its rows' drawn pixels
+// (chosen to cover the fewest pixels, a band counting as kBandCost pixels more). Empty for a
+// frame with nothing drawn.
+inline constexpr int kMaxBands = 4;
+inline constexpr int kBandCost = 512;
+struct FrameShape {
+    QRect box;
+    std::array<QRect, kMaxBands> bands{};
+    int bandCount = 0;
+};
+// The shape of each of `frameCount` frames side by side (or stacked when `vertical`); none
+// when the frames are thinner than a pixel. Beyond kMaxShapedFrames frames, one shape covering
+// every frame. Fish of one kind share the result; it is made once per strip.
+inline constexpr int kMaxShapedFrames = 1024;
+std::shared_ptr<const std::vector<FrameShape>> FrameShapes(const QImage& strip, int frameCount,
+                                                           bool vertical);
 // Drops the entries that no picture uses any more.
 void Trim();
 void Clear();

@@ -114,6 +114,30 @@ void TVisualControl::AccumulateBounds(const QTransform& parentTransform, QRectF&
     for (const TVisualControl* child : FChildren) child->AccumulateBounds(t, bounds);
 }
 
+int TVisualControl::PaintedBands(TPaintedBands& bands) const {
+    bands[0] = PaintedRect();
+    return bands[0].isEmpty() ? 0 : 1;
+}
+
+void TVisualControl::AccumulateShape(const QTransform& parentTransform,
+                                     TPaintedShape& shape) const {
+    if (!FVisible) return;
+    const QTransform t = LocalTransform() * parentTransform;
+    if (FWidth > 0 && FHeight > 0) {
+        TPaintedBands bands;
+        const int count = PaintedBands(bands);
+        for (int i = 0; i < count; ++i) shape.Add(t.mapRect(bands[std::size_t(i)]));
+    }
+    for (const TVisualControl* child : FChildren) child->AccumulateShape(t, shape);
+}
+
+TPaintedShape TVisualControl::PaintedShape() const {
+    TPaintedShape shape;
+    if (!FParent || FParent->IsVisibleInTree())
+        AccumulateShape(FParent ? FParent->AbsoluteTransform() : QTransform(), shape);
+    return shape;
+}
+
 QRectF TVisualControl::PaintedBounds() const {
     QRectF bounds;
     if (!FParent || FParent->IsVisibleInTree())
@@ -132,12 +156,11 @@ void TVisualControl::ChangeGeometry(Change&& change) {
         change();
         return;
     }
-    const QRectF before = PaintedBounds();
+    const TPaintedShape before = PaintedShape();
     change();
-    const QRectF after = PaintedBounds();
+    const TPaintedShape after = PaintedShape();
     if (before == after) return;
-    host->InvalidateRect(before);
-    host->InvalidateRect(after);
+    host->InvalidateShapeChange(before, after);
     host->ShapeChanged();
 }
 

@@ -9,8 +9,11 @@
 #include <QRectF>
 #include <QTransform>
 
+#include <array>
 #include <functional>
 #include <vector>
+
+#include "controls/PaintedShape.h"
 
 class QPainter;
 class TControlHost;
@@ -99,6 +102,11 @@ public:
     // The part of LocalRect() the control paints on; the host repaints and gives clicks only
     // there. A picture with transparent borders (a fish's frame) paints less than its rectangle.
     virtual QRectF PaintedRect() const { return LocalRect(); }
+    // The same as up to kMaxPaintedBands bands of rows, each as wide as what its rows paint
+    // (PaintedRect() by default): what a moving fish repaints. Returns the count written.
+    static constexpr int kMaxPaintedBands = 4;
+    using TPaintedBands = std::array<QRectF, kMaxPaintedBands>;
+    virtual int PaintedBands(TPaintedBands& bands) const;
 
     // ---- layout ----------------------------------------------------------------------------
     // Lays out the children (Client-aligned ones fill the control) unless a layout or an
@@ -141,6 +149,9 @@ private:
     // Host rectangle covered by the control and its visible children; empty when hidden.
     QRectF PaintedBounds() const;
     void AccumulateBounds(const QTransform& parentTransform, QRectF& bounds) const;
+    // The painted bands of the control and its visible children, in host coordinates.
+    TPaintedShape PaintedShape() const;
+    void AccumulateShape(const QTransform& parentTransform, TPaintedShape& shape) const;
     void DetachFromParent();
     void NotifyHostShapeChanged() const;
     void FitToParent();

@@ -189,40 +189,69 @@ void TXAnimateImage::FitFrameCountToStrip() {
         standIn ? FRequestedFrameCount : std::min(FRequestedFrameCount, std::max(1, extent));
     FFrameIndex = std::clamp(FFrameIndex, 0, FFrameCount - 1);
     if (FBitmap.IsEmpty() || FFrameCount > extent)  // a stand-in's frames draw nothing
-        FFrameBoxes.reset();
+        FFrameShapes.reset();
     else
-        FFrameBoxes = StripCache::FrameBoxes(FBitmap.Image(), FFrameCount, FDirection == xdVert);
+        FFrameShapes = StripCache::FrameShapes(FBitmap.Image(), FFrameCount, FDirection == xdVert);
+}
+
+const StripCache::FrameShape* TXAnimateImage::ShownFrameShape() const {
+    // No strip (or a stand-in thinner than its frames) draws nothing.
+    if (!FFrameShapes || FFrameShapes->empty() || Width() <= 0 || Height() <= 0) return nullptr;
+    const std::size_t index = std::min<std::size_t>(FFrameIndex, FFrameShapes->size() - 1);
+    const StripCache::FrameShape& shape = (*FFrameShapes)[index];
+    return shape.box.isEmpty() ? nullptr : &shape;
+}
+
+QRectF TXAnimateImage::FrameToLocal(const QRect& frame) const {
+    const int fw = FDirection == xdHorz ? FBitmap.Width() / FFrameCount : FBitmap.Width();
+    const int fh = FDirection == xdHorz ? FBitmap.Height() : FBitmap.Height() / FFrameCount;
+    if (fw <= 0 || fh <= 0) return QRectF();
+    // A pixel more on each side, for where the scaled frame's pixels fall between two.
+    const QRect r = frame.adjusted(-1, -1, 1, 1) & QRect(0, 0, fw, fh);
+    if (r.isEmpty()) return QRectF();
+    const qreal sx = Width() / fw, sy = Height() / fh;
+    const qreal left = FMirrored ? fw - r.right() - 1 : r.left();
+    return QRectF(left * sx, r.top() * sy, r.width() * sx, r.height() * sy);
 }
 
 QRectF TXAnimateImage::PaintedRect() const {
     // A picture of the image's own under the frames fills the rectangle.
     if (hasBitmap(&TXSimpleImage::Bitmap()) || Prescaled()) return LocalRect();
-    // No strip (or a stand-in thinner than its frames) draws nothing.
-    if (!FFrameBoxes || FFrameBoxes->empty() || Width() <= 0 || Height() <= 0) return QRectF();
-    const int fw = FDirection == xdHorz ? FBitmap.Width() / FFrameCount : FBitmap.Width();
-    const int fh = FDirection == xdHorz ? FBitmap.Height() : FBitmap.Height() / FFrameCount;
-    if (fw <= 0 || fh <= 0) return QRectF();
-    const std::size_t index = std::min<std::size_t>(FFrameIndex, FFrameBoxes->size() - 1);
-    // A pixel more on each side, for where the scaled frame's pixels fall between two.
-    const QRect box = (*FFrameBoxes)[index].adjusted(-1, -1, 1, 1) & QRect(0, 0, fw, fh);
-    if (box.isEmpty()) return QRectF();
-    const qreal sx = Width() / fw, sy = Height() / fh;
-    const qreal left = FMirrored ? fw - box.right() - 1 : box.left();
-    return QRectF(left * sx, box.top() * sy, box.width() * sx, box.height() * sy);
+    const StripCache::FrameShape* shape = ShownFrameShape();
+    return shape ? FrameToLocal(shape->box) : QRectF();
+}
+
+int TXAnimateImage::PaintedBands(TPaintedBands& bands) const {
+    if (hasBitmap(&TXSimpleImage::Bitmap()) || Prescaled())
+        return TXSimpleImage::PaintedBands(bands);
+    const StripCache::FrameShape* shape = ShownFrameShape();
+    if (!shape) return 0;
+    int count = 0;
+    for (int i = 0; i < shape->bandCount && count < kMaxPaintedBands; ++i) {
+        const QRectF band = FrameToLocal(shape->bands[std::size_t(i)]);
+        if (!band.isEmpty()) bands[std::size_t(count++)] = band;
+    }
+    return count;
 }
 
 void TXAnimateImage::Resize() {
     TXSimpleImage::Resize();
-    FRepaintedRect = PaintedRect();
+    FRepaintedBandCount = PaintedBands(FRepaintedBands);
 }
 
 void TXAnimateImage::RepaintFrame() {
-    const QRectF before = FRepaintedRect;
-    FRepaintedRect = PaintedRect();
+    const TPaintedBands before = FRepaintedBands;
+    const int beforeCount = FRepaintedBandCount;
+    FRepaintedBandCount = PaintedBands(FRepaintedBands);
     if (!Visible()) return;
     if (TControlHost* host = Host()) {
         if (!IsVisibleInTree()) return;
-        host->InvalidateRect(AbsoluteTransform().mapRect(before | FRepaintedRect));
+        const QTransform transform = AbsoluteTransform();
+        TPaintedShape was, is;
+        for (int i = 0; i < beforeCount; ++i) was.Add(transform.mapRect(before[std::size_t(i)]));
+        for (int i = 0; i < FRepaintedBandCount; ++i)
+            is.Add(transform.mapRect(FRepaintedBands[std::size_t(i)]));
+        host->InvalidateShapeChange(was, is);
     }
 }
 

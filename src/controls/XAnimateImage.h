@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "controls/StripCache.h"
 #include "controls/XSimpleImage.h"
 #include "controls/XTimer.h"
 
@@ -81,6 +82,8 @@ public:
     // The shown frame's drawn pixels (mirrored with the frame): fish pictures have transparent
     // borders, and what lies there needs no repaint when the fish moves, nor takes its clicks.
     QRectF PaintedRect() const override;
+    // The shown frame's drawn pixels as bands of rows (see StripCache::FrameShape).
+    int PaintedBands(TPaintedBands& bands) const override;
     void AdjustSize() override;
 
     TNotifyEvent OnFrameChanged;   // a frame step is about to happen
@@ -113,8 +116,14 @@ private:
     QImage FMirroredFrame;
     qint64 FMirroredStripKey = 0;  // the strip and the frame FMirroredFrame holds
     QRect FMirroredSource;
-    std::shared_ptr<const std::vector<QRect>> FFrameBoxes;  // per frame, see StripCache
-    QRectF FRepaintedRect;  // PaintedRect() at the last RepaintFrame()
+    // The shown frame's shape, nullptr when nothing is drawn; `frame` in the frame's pixels
+    // as a rectangle of the control.
+    const StripCache::FrameShape* ShownFrameShape() const;
+    QRectF FrameToLocal(const QRect& frame) const;
+
+    std::shared_ptr<const std::vector<StripCache::FrameShape>> FFrameShapes;  // per frame
+    TPaintedBands FRepaintedBands{};  // PaintedBands() at the last RepaintFrame()
+    int FRepaintedBandCount = 0;
     QString FSrc;
     TvxDirection FDirection = xdHorz;
     TXTimer FTimer;

@@ -392,8 +392,8 @@ QImage StripOfBlocks(int frames, int w, int h) {
 // painted again.
 class RepaintedPicture : public TControlHost {
 public:
-    RepaintedPicture() {
-        resize(120, 80);
+    explicit RepaintedPicture(QSize area = QSize(120, 80)) {
+        resize(area);
         show();
         picture = QImage(size(), QImage::Format_ARGB32_Premultiplied);
         picture.fill(Qt::transparent);
@@ -449,6 +449,49 @@ TEST_F(AnimateImageTest, FrameStepsTurnsMovesAndZoomRepaintWhatChangedAndLeaveNo
         ASSERT_EQ(host.picture, host.Fresh()) << "change " << i;
         // nothing beyond the frame's drawn pixels (and a pixel around them) is asked for
         for (const QRect& r : host.asked) EXPECT_LE(r.width() * r.height(), 160) << "change " << i;
+    }
+}
+
+// Fish the size of the bundled ones are repainted in bands of rows: here a thin fin over a
+// wide body, in a different place in each frame. Every change leaves the picture as a fresh
+// paint, and a step sideways repaints far less than the frame's box.
+TEST_F(AnimateImageTest, LargeFishRepaintInBandsAndLeaveNoTrail) {
+    QImage strip(4 * 60, 50, QImage::Format_ARGB32_Premultiplied);
+    strip.fill(Qt::transparent);
+    {
+        QPainter painter(&strip);
+        for (int i = 0; i < 4; ++i) {
+            painter.fillRect(i * 60 + 20 + 3 * i, 1, 4, 28, FrameColor(i));  // the fin
+            painter.fillRect(i * 60 + i, 29, 56, 16 + i, FrameColor(i));     // the body
+            painter.fillRect(i * 60 + i, 29, 2, 16, Qt::black);              // shows mirroring
+        }
+    }
+    RepaintedPicture host(QSize(240, 160));
+    auto* root = new Carrier;
+    root->SetBounds(20, 20, 60, 50);
+    host.AddControl(root);
+    auto* image = new TXMoveAnimateImage;
+    image->SetParent(root);
+    image->SetFrameCount(4);
+    image->SetSrc(Save("finned.png", strip));
+    image->SetBounds(0, 0, 60, 50);
+    const std::vector<std::function<void()>> changes = {
+        [&] { root->SetPosition(23, 20); },    [&] { image->UpdateFrames(); },
+        [&] { root->SetPosition(25.5f, 21); }, [&] { image->BeginMoveToLeft(); },
+        [&] { root->SetPosition(22, 19.5f); }, [&] { image->UpdateFrames(); },
+        [&] { root->SetScale(1.5f, 1.5f); },   [&] { root->SetPosition(30, 40); },
+        [&] { image->BeginMoveToRight(); },    [&] { root->SetScale(0.7f, 0.7f); },
+        [&] { root->SetPosition(150, 90); },   [&] { image->SetFrameIndex(0); },
+    };
+    for (std::size_t i = 0; i < changes.size(); ++i) {
+        host.asked.clear();
+        changes[i]();
+        ASSERT_EQ(host.picture, host.Fresh()) << "change " << i;
+        if (i == 0) {  // three pixels sideways: the box would be 63 x 46 (2898 pixels)
+            qint64 area = 0;
+            for (const QRect& r : host.asked) area += qint64(r.width()) * r.height();
+            EXPECT_LT(area, 2000);
+        }
     }
 }
 

@@ -164,7 +164,8 @@ TEST_F(ControlHostTest, MovingAFishRepaintsOnlyItsOldAndNewPlace) {
     TXSimpleImage* fish = AddFish(10, 10, 40, 20);
     host.invalidated.clear();
     fish->Root()->SetPosition(15, 12);
-    EXPECT_EQ(host.invalidated, (std::vector<QRect>{QRect(10, 10, 40, 20), QRect(15, 12, 40, 20)}));
+    // one rectangle over both places: beside them only the corners it adds
+    EXPECT_EQ(host.invalidated, (std::vector<QRect>{QRect(10, 10, 45, 22)}));
 }
 
 TEST_F(ControlHostTest, RepaintOfAZoomedChildCoversOnlyItsScaledRectangle) {
@@ -175,8 +176,7 @@ TEST_F(ControlHostTest, RepaintOfAZoomedChildCoversOnlyItsScaledRectangle) {
     EXPECT_EQ(host.invalidated, (std::vector<QRect>{QRect(100, 50, 20, 10)}));
     host.invalidated.clear();
     fish->Root()->SetScale(2, 2);
-    EXPECT_EQ(host.invalidated,
-              (std::vector<QRect>{QRect(100, 50, 20, 10), QRect(100, 50, 80, 40)}));
+    EXPECT_EQ(host.invalidated, (std::vector<QRect>{QRect(100, 50, 80, 40)}));
 }
 
 TEST_F(ControlHostTest, HiddenControlsAskForNoRepaint) {

@@ -3,7 +3,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QPainter>
 #include <QRect>
+#include <QRegion>
 
 #include <limits>
 
@@ -89,7 +91,7 @@ TEST(StripBudget, IsThirtyTwoMebibytesOfPixels) {
 
 // Each frame's box of drawn pixels, for strips lying either way, with an empty frame and a
 // partly transparent pixel; a count beyond the strip's pixels measures nothing.
-TEST(StripFrameBoxes, BoundTheDrawnPixelsOfEachFrame) {
+TEST(StripFrameShapes, BoxesBoundTheDrawnPixelsOfEachFrame) {
     const auto strip = [](bool vertical) {
         QImage image(vertical ? 10 : 30, vertical ? 30 : 10, QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::transparent);
@@ -102,13 +104,68 @@ TEST(StripFrameBoxes, BoundTheDrawnPixelsOfEachFrame) {
         return image;
     };
     for (const bool vertical : {false, true}) {
-        const auto boxes = StripCache::FrameBoxes(strip(vertical), 3, vertical);
-        ASSERT_EQ(boxes->size(), 3u) << vertical;
-        EXPECT_EQ((*boxes)[0], QRect(2, 3, 6, 3)) << vertical;
-        EXPECT_TRUE((*boxes)[1].isEmpty()) << vertical;
-        EXPECT_EQ((*boxes)[2], QRect(9, 9, 1, 1)) << vertical;
-        EXPECT_TRUE(StripCache::FrameBoxes(strip(vertical), 31, vertical)->empty()) << vertical;
+        const auto shapes = StripCache::FrameShapes(strip(vertical), 3, vertical);
+        ASSERT_EQ(shapes->size(), 3u) << vertical;
+        EXPECT_EQ((*shapes)[0].box, QRect(2, 3, 6, 3)) << vertical;
+        EXPECT_TRUE((*shapes)[1].box.isEmpty()) << vertical;
+        EXPECT_EQ((*shapes)[1].bandCount, 0) << vertical;
+        EXPECT_EQ((*shapes)[2].box, QRect(9, 9, 1, 1)) << vertical;
+        EXPECT_TRUE(StripCache::FrameShapes(strip(vertical), 31, vertical)->empty()) << vertical;
     }
+}
+
+// A frame's bands hold every drawn pixel, do not overlap, and leave out the empty corners of
+// its box: here a fin 4 pixels wide over a body 60 wide (a fish like the angelfish), and a
+// frame drawn all over, which needs one band.
+TEST(StripFrameShapes, BandsCoverTheDrawnPixelsAndLeaveOutTheEmptyCorners) {
+    QImage strip(120, 60, QImage::Format_ARGB32_Premultiplied);
+    strip.fill(Qt::transparent);
+    QPainter painter(&strip);
+    painter.fillRect(28, 2, 4, 30, Qt::red);    // frame 0: the fin
+    painter.fillRect(0, 32, 60, 16, Qt::red);   // and the body
+    painter.fillRect(60, 0, 60, 60, Qt::blue);  // frame 1: everything
+    painter.end();
+    const auto shapes = StripCache::FrameShapes(strip, 2, false);
+    ASSERT_EQ(shapes->size(), 2u);
+    for (int f = 0; f < 2; ++f) {
+        const StripCache::FrameShape& shape = (*shapes)[std::size_t(f)];
+        ASSERT_GE(shape.bandCount, 1);
+        ASSERT_LE(shape.bandCount, StripCache::kMaxBands);
+        QRegion bands;
+        qint64 area = 0;
+        for (int i = 0; i < shape.bandCount; ++i) {
+            const QRect& band = shape.bands[std::size_t(i)];
+            EXPECT_FALSE(bands.intersects(band)) << "frame " << f << " band " << i;
+            bands += band;
+            area += qint64(band.width()) * band.height();
+            EXPECT_TRUE(shape.box.contains(band)) << "frame " << f << " band " << i;
+        }
+        for (int y = 0; y < 60; ++y)
+            for (int x = 0; x < 60; ++x)
+                if (qAlpha(strip.pixel(f * 60 + x, y)) != 0) {
+                    ASSERT_TRUE(bands.contains(QPoint(x, y))) << f << ": " << x << "," << y;
+                }
+        if (f == 0) {
+            EXPECT_EQ(shape.box, QRect(0, 2, 60, 46));
+            EXPECT_LE(area, 4 * 30 + 60 * 16 + 4 * 60);  // the fin, the body, a few rows more
+        } else {
+            EXPECT_EQ(shape.bandCount, 1);
+        }
+    }
+}
+
+// A frame count from a description file may be anything up to the strip's width: beyond a
+// fish's frames, one shape stands for all of them, covering every frame.
+TEST(StripFrameShapes, ManyFramesShareOneShapeCoveringThemAll) {
+    QImage strip(StripCache::kMaxShapedFrames + 1, 5, QImage::Format_ARGB32_Premultiplied);
+    strip.fill(Qt::transparent);
+    strip.setPixelColor(0, 1, Qt::red);
+    strip.setPixelColor(StripCache::kMaxShapedFrames, 3, Qt::red);
+    const auto shapes = StripCache::FrameShapes(strip, StripCache::kMaxShapedFrames + 1, false);
+    ASSERT_EQ(shapes->size(), 1u);
+    EXPECT_EQ((*shapes)[0].box, QRect(0, 1, 1, 3));
+    ASSERT_EQ((*shapes)[0].bandCount, 1);
+    EXPECT_EQ((*shapes)[0].bands[0], QRect(0, 1, 1, 3));
 }
 
 }  // namespace
