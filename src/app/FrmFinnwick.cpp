@@ -25,6 +25,7 @@
 #include "themes/Catalogues.h"
 #include "widgets/ScreenMetrics.h"
 #include "widgets/ZubitBase.h"
+#include "widgets/ZubitSwim.h"
 
 TfrmFinnwick* frmFinnwick = nullptr;
 
@@ -258,7 +259,11 @@ void TfrmFinnwick::UpdateClockPause() {
 }
 
 void TfrmFinnwick::UpdateAnimationPace() {
-    constexpr int kFramePeriodMs = 40;  // 25 frames a second
+    // One frame per swim step, 20 a second: every fish moves once in each frame and by as much
+    // (at 25 frames a second one frame in five left each fish where it was), and a compositor
+    // that copies the whole screen for each frame (picom's xrender backend) does so a fifth
+    // less often.
+    constexpr int kFramePeriodMs = TZubitSwim::SwimInterval;
     const bool slower = IsSlowerOnBattery && FDesktop->OnBattery();
     if (AniThread) AniThread->SetFramePeriodMs(slower ? 2 * kFramePeriodMs : kFramePeriodMs);
 }
