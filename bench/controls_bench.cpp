@@ -242,6 +242,27 @@ BENCHMARK(BM_WallpaperUnderAFish)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)
 
 // ---- turning ------------------------------------------------------------------------------
 
+// Measuring the shapes of a kind's frames (their boxes and bands of drawn pixels), done once
+// per strip when its first fish shows: 20 frames of 128 x 196, a body and a tall fin each.
+void BM_MeasureFrameShapes(benchmark::State& state) {
+    QImage strip(20 * 128, 196, QImage::Format_ARGB32_Premultiplied);
+    strip.fill(Qt::transparent);
+    {
+        QPainter p(&strip);
+        p.setRenderHint(QPainter::Antialiasing);
+        for (int i = 0; i < 20; ++i) {
+            p.setBrush(QColor(200, 120 + i, 40));
+            p.drawEllipse(QRectF(i * 128 + 8, 70, 110, 60));
+            p.drawPolygon(QPolygonF({QPointF(i * 128 + 50, 72), QPointF(i * 128 + 64, 4 + i),
+                                     QPointF(i * 128 + 70, 72)}));
+        }
+    }
+    StripCache::SetEnabled(false);  // measured each time
+    for (auto _ : state) benchmark::DoNotOptimize(StripCache::FrameShapes(strip, 20, false));
+    StripCache::SetEnabled(true);
+}
+BENCHMARK(BM_MeasureFrameShapes)->Unit(benchmark::kMicrosecond);
+
 // One turn to the left: FlipBitmap of the whole 4000 x 100 strip, mirrored anew
 // (range(0) = 0) or found in the strip cache (range(0) = 1).
 void BM_FlipBitmap(benchmark::State& state) {

@@ -6,7 +6,7 @@ FINNWICK_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 # Packages to build the program and its tests.
 FINNWICK_BUILD_PACKAGES=(
     cmake ninja-build g++ pkg-config
-    qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins
+    qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins qt6-wayland
     nlohmann-json3-dev libzip-dev zlib1g-dev
     libgtest-dev libgmock-dev googletest libbenchmark-dev
     libxcb1-dev libxcb-shape0-dev libxcb-xinput-dev libxcb-xfixes0-dev libxcb-shm0-dev
