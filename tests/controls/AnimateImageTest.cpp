@@ -43,6 +43,16 @@ protected:
     QTemporaryDir dir;
 };
 
+// The whole window as the host paints it, on transparent pixels.
+QImage PaintedWindow(TControlHost& host) {
+    QImage out(host.size(), QImage::Format_ARGB32_Premultiplied);
+    out.fill(Qt::transparent);
+    QPainter painter(&out);
+    host.PaintInto(painter, out.rect());
+    painter.end();
+    return out;
+}
+
 TEST_F(AnimateImageTest, NewImageHasDocumentedDefaults) {
     TXMoveAnimateImage image;
     EXPECT_EQ(image.Interval(), 50);
@@ -362,11 +372,7 @@ TEST_F(AnimateImageTest, PaintCutsTheCurrentFrameOutOfTheStrip) {
     image->SetFrameCount(4);
     image->SetBounds(0, 0, 20, 10);  // drawn at twice the frame size, without smoothing
     image->SetFrameIndex(2);
-    QImage out(50, 50, QImage::Format_ARGB32_Premultiplied);
-    out.fill(Qt::transparent);
-    QPainter painter(&out);
-    host.PaintInto(painter, out.rect());
-    painter.end();
+    const QImage out = PaintedWindow(host);
     EXPECT_EQ(out.pixelColor(1, 1), QColor(Qt::black));
     EXPECT_EQ(out.pixelColor(2, 1), FrameColor(2));
     EXPECT_EQ(out.pixelColor(19, 9), FrameColor(2));
@@ -552,11 +558,7 @@ TEST_P(FlipTest, TurningLeftDrawsEachFrameMirroredAndRightDrawsTheFile) {
     image->SetFrameIndex(2);
     // x of the black column on screen, -1 when it is not where a frame's edge should be
     const auto blackColumn = [&] {
-        QImage out(20, 20, QImage::Format_ARGB32_Premultiplied);
-        out.fill(Qt::transparent);
-        QPainter painter(&out);
-        host.PaintInto(painter, out.rect());
-        painter.end();
+        const QImage out = PaintedWindow(host);
         for (int x : {2, 6})
             if (out.pixelColor(x, 2) == QColor(Qt::black) &&
                 out.pixelColor(x == 2 ? 6 : 2, 2) == FrameColor(2) &&
@@ -663,14 +665,7 @@ TEST_F(AnimateImageTest, TurnedFishDrawsEachFrameMirroredWithoutAMirroringTransf
     image->SetFrameCount(4);
     image->SetBounds(3, 2, 20, 12);
     image->BeginMoveToLeft();
-    const auto shown = [&] {
-        QImage out(host.size(), QImage::Format_ARGB32_Premultiplied);
-        out.fill(Qt::transparent);
-        QPainter painter(&out);
-        host.PaintInto(painter, out.rect());
-        painter.end();
-        return out.copy(3, 2, 20, 12);
-    };
+    const auto shown = [&] { return PaintedWindow(host).copy(3, 2, 20, 12); };
     const auto frame = [&](int i) {
         return image->Bitmap().Image().copy(i * 20, 0, 20, 12).mirrored(true, false);
     };
