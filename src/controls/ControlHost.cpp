@@ -94,14 +94,6 @@ void TControlHost::Flush() {
     }
 }
 
-namespace {
-
-qint64 Area(const QRect& r) {
-    return qint64(r.width()) * r.height();
-}
-
-}  // namespace
-
 void TControlHost::MergeDirtyRects() {
     // Every pixel painted costs here, in the display server and in the compositor: overlapping
     // rectangles are painted once each pixel and no wider than they are. A moving fish's old
@@ -117,10 +109,10 @@ void TControlHost::MergeDirtyRects() {
                 continue;
             }
             const QRect bound = a | b;
-            const qint64 joined = Area(a) + Area(b) - Area(a & b);
+            const qint64 joined = RectArea(a) + RectArea(b) - RectArea(a & b);
             rects[j] = rects.back();
             rects.pop_back();
-            if (Area(bound) - joined <= joined / 8) {
+            if (RectArea(bound) - joined <= joined / 8) {
                 rects[i] = bound;
                 j = i + 1;  // the larger rectangle may meet those already passed
                 continue;

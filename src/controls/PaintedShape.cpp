@@ -5,10 +5,6 @@
 
 namespace {
 
-qint64 Area(const QRect& r) {
-    return r.isEmpty() ? 0 : qint64(r.width()) * r.height();
-}
-
 // Each of `shape`'s rectangles (or its bounds) as they are.
 int CoverAsIs(const TPaintedShape& shape, QRect* out) {
     if (shape.overflow) {
@@ -71,8 +67,8 @@ int CoverShapeChange(const TPaintedShape& before, const TPaintedShape& after,
             // Joined with the piece above where the joint rectangle is hardly larger: a band
             // that moved a row leaves a thin piece as wide as its neighbours.
             const QRect joint = out[n - 1] | piece;
-            const qint64 apart = Area(out[n - 1]) + Area(piece);
-            if (Area(joint) - apart <= apart / 8) {
+            const qint64 apart = RectArea(out[n - 1]) + RectArea(piece);
+            if (RectArea(joint) - apart <= apart / 8) {
                 out[n - 1] = joint;
                 continue;
             }

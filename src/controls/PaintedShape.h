@@ -8,6 +8,11 @@
 
 #include <array>
 
+// The pixels a rectangle holds (none when empty).
+inline qint64 RectArea(const QRect& r) {
+    return r.isEmpty() ? 0 : qint64(r.width()) * r.height();
+}
+
 // Up to kMaxRects rectangles in the window's coordinates (one control's bands, or a fish's
 // pictures); beyond that only their bounds are kept.
 struct TPaintedShape {

@@ -122,7 +122,8 @@ std::vector<StripCache::FrameShape> MeasureFrameShapes(const QImage& strip, int 
     // stays that of a fish, whatever the count).
     const bool each = frameCount <= StripCache::kMaxShapedFrames;
     std::vector<StripCache::FrameShape> shapes(each ? std::size_t(frameCount) : 1);
-    std::vector<std::pair<int, int>> rows(static_cast<std::size_t>(fh));  // first and last drawn pixel
+    std::vector<std::pair<int, int>> rows(
+        static_cast<std::size_t>(fh));  // first and last drawn pixel
     for (int f = 0; f < frameCount; ++f) {
         StripCache::FrameShape& shape = shapes[each ? std::size_t(f) : 0];
         for (int y = 0; y < fh; ++y) {
