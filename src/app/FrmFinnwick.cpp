@@ -72,17 +72,19 @@ QString HomePageUrl() {
 
 TfrmFinnwick::TfrmFinnwick()
     : TFrmDeskBase(IsDisplayDesktopIcons && !platform::SessionNeedsIconsCovered()),
-      FWallpaperWorker([this](const std::string& file) {
-          // On the worker's thread; the answer goes back to the window's.
-          const bool shown = platform::SetSystemWallpaper(file, 10);
-          QMetaObject::invokeMethod(
-              this,
-              [this, shown] {
-                  FWallpaperRefused = !shown;
-                  UpdateWallpaperUnderFish();
-              },
-              Qt::QueuedConnection);
-      }) {
+      FWallpaperWorker(
+          [this](const std::string& file) {
+              // On the worker's thread; the answer goes back to the window's.
+              const bool shown = platform::SetSystemWallpaper(file, 10);
+              QMetaObject::invokeMethod(
+                  this,
+                  [this, shown] {
+                      FWallpaperRefused = !shown;
+                      UpdateWallpaperUnderFish();
+                  },
+                  Qt::QueuedConnection);
+          },
+          /*held=*/true) {
     frmFinnwick = this;
     setWindowTitle(QString::fromLatin1(AppName));
     FAquarium = std::make_unique<TAquarium>(this);
@@ -148,7 +150,8 @@ void TfrmFinnwick::InitVars() {
     connect(tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason r) {
         if (r == QSystemTrayIcon::Trigger) miVisibleClick();
     });
-    // Shown once the fish are (see FormShow): it takes the tray host a few round trips.
+    // Shown once the first fish are (see LoadFirstTheme): it takes the tray host a few round
+    // trips.
     CurThemeDir = ThemesDir + ThemeName + PathDelim;
 #ifdef _WIN32
     tmh.setInterval(50);
@@ -214,9 +217,19 @@ void TfrmFinnwick::FormShow() {
         return;
     }
     IsFirstShow = false;
-    QApplication::processEvents();
+    // The window is mapped once this returns: the window manager and the compositor take it
+    // on while the fish are made.
+    QTimer::singleShot(0, this, &TfrmFinnwick::LoadFirstTheme);
+}
+
+void TfrmFinnwick::LoadFirstTheme() {
     FAquarium->loadTheme(ThemeName, false);
-    QTimer::singleShot(0, tray, &QSystemTrayIcon::show);
+    // After the first fish's repaint (queued before): the tray icon and a new wallpaper make
+    // other programs redraw (the tray host, the whole desktop), which would delay the fish.
+    QTimer::singleShot(0, this, [this] {
+        tray->show();
+        FWallpaperWorker.Resume();
+    });
     DoCmd(PendingCmd);
     // The catalogues of installed fish and themes are built without delaying the desktop.
     StartCatalogueScan();

@@ -75,6 +75,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // The start's theme, once the window is being mapped.
+    void LoadFirstTheme();
     void InitVars();
     void InitMenus();
     void refreshLang();

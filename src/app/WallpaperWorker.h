@@ -16,13 +16,17 @@ class TWallpaperWorker {
 public:
     using TSetter = std::function<void(const std::string& file)>;
 
-    explicit TWallpaperWorker(TSetter setter);
+    // A worker made `held` keeps what is asked for until Resume(): the program's start holds
+    // it until its first fish are on screen, since a new wallpaper makes the desktop redraw
+    // the whole screen.
+    explicit TWallpaperWorker(TSetter setter, bool held = false);
     ~TWallpaperWorker();
     TWallpaperWorker(const TWallpaperWorker&) = delete;
     TWallpaperWorker& operator=(const TWallpaperWorker&) = delete;
 
     // Returns at once; `file` replaces any picture not yet begun.
     void Request(const std::string& file);
+    void Resume();
 
 private:
     void Run();
@@ -31,6 +35,7 @@ private:
     std::mutex FLock;
     std::condition_variable FWake;
     std::optional<std::string> FPending;
+    bool FHeld = false;
     bool FQuit = false;
     std::thread FThread;  // last: started once the members it uses exist
 };

@@ -91,6 +91,12 @@ protected:
         window = std::make_unique<TfrmFinnwick>();
         return window.get();
     }
+    // The first show maps the window; its theme is loaded at the next pass of the event loop.
+    void Start() {
+        window->show();
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
     QStringList MenuTexts() {
         QStringList texts;
         for (QAction* item : window->TrayMenu()->actions())
@@ -144,10 +150,17 @@ TEST_F(MainWindowTest, EachWordOfAnEntryIsTranslatedOnItsOwn) {
     EXPECT_EQ(MenuItem(7)->text(), "Zeigen Fischbecken");
 }
 
-TEST_F(MainWindowTest, TrayHintIsLoadingUntilTheFirstShowThenNameAndVersion) {
+// The window is mapped before the theme's fish are made; the tray icon comes after them.
+TEST_F(MainWindowTest, TrayHintIsLoadingUntilTheFirstThemeThenNameAndVersion) {
     Make();
     EXPECT_EQ(window->Tray()->toolTip(), "Loading Finnwick...");
     window->show();
+    EXPECT_TRUE(FishFolders().isEmpty());
+    EXPECT_FALSE(window->Tray()->isVisible());
+    EXPECT_EQ(window->Tray()->toolTip(), "Loading Finnwick...");
+    Start();
+    EXPECT_EQ(FishFolders(), QStringList{"Clown"});
+    EXPECT_TRUE(window->Tray()->isVisible());
     EXPECT_EQ(window->Tray()->toolTip(), "Finnwick " FINNWICK_VERSION_TEXT);
     EXPECT_TRUE(
         QString(FINNWICK_VERSION_TEXT).contains(QRegularExpression(R"(^\d+\.\d+\.\d+\.\d+$)")));
@@ -234,7 +247,7 @@ TEST_F(MainWindowTest, FirstRunOpensTheOptionsOnce) {
 // saved; a theme replaces it. Command words ignore case and surrounding blanks.
 TEST_F(MainWindowTest, DoCmdAddsTheFishOrLoadsTheTheme) {
     Make();
-    window->show();
+    Start();
     ASSERT_EQ(FishFolders(), QStringList{"Clown"});
     for (const TCmdData& ignored :
          {TCmdData{"", "Tang"}, TCmdData{"  ", "Reef"}, TCmdData{"openfolder", "Reef"},
@@ -256,7 +269,7 @@ TEST_F(MainWindowTest, DoCmdAddsTheFishOrLoadsTheTheme) {
 TEST_F(MainWindowTest, StartedWithAFishPackageTheFishJoinsTheSavedTheme) {
     PendingCmd = {"openwidgetfolder", "Tang"};
     Make();
-    window->show();
+    Start();
     EXPECT_EQ(ThemeName, "Default");
     EXPECT_EQ(FishFolders(), (QStringList{"Clown", "Tang"}));
     EXPECT_TRUE(ReadFile(ThemesDir + "Default/theme.fwkt").contains("\"Tang\""));
@@ -265,7 +278,7 @@ TEST_F(MainWindowTest, StartedWithAFishPackageTheFishJoinsTheSavedTheme) {
 TEST_F(MainWindowTest, StartedWithAThemePackageTheThemeReplacesTheSavedOne) {
     PendingCmd = {"openthemefolder", "Reef"};
     Make();
-    window->show();
+    Start();
     EXPECT_EQ(ThemeName, "Reef");
     EXPECT_EQ(CurThemeDir, ThemesDir + "Reef/");
     EXPECT_EQ(FishFolders(), (QStringList{"Tang", "Tang"}));

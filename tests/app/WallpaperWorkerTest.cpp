@@ -1,10 +1,12 @@
-// Wallpaper changes are set one at a time, the latest request wins, and the end of the
-// program waits for the picture last asked for.
+// Wallpaper changes are set one at a time, the latest request wins, a held worker waits for
+// its release, and the end of the program waits for the picture last asked for.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/WallpaperWorker.h"
@@ -46,6 +48,25 @@ TEST(WallpaperWorker, RequestsMadeWhileBusyEndWithTheLatestSetLast) {
         desktop.Release();
     }  // the end waits for the last request
     EXPECT_EQ(desktop.set, (std::vector<std::string>{"first.jpg", "third.jpg"}));
+}
+
+TEST(WallpaperWorker, AHeldWorkerSetsOnlyTheLatestRequestOnceResumed) {
+    SlowDesktop desktop;
+    desktop.Release();
+    {
+        TWallpaperWorker worker([&desktop](const std::string& file) { desktop.Set(file); },
+                                /*held=*/true);
+        worker.Request("first.jpg");
+        worker.Request("second.jpg");
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        {
+            std::lock_guard lock(desktop.mutex);
+            EXPECT_TRUE(desktop.set.empty());
+        }
+        worker.Resume();
+        desktop.WaitUntilBusy();
+    }
+    EXPECT_EQ(desktop.set, std::vector<std::string>{"second.jpg"});
 }
 
 TEST(WallpaperWorker, ARequestJustBeforeTheEndIsStillSet) {

@@ -114,6 +114,9 @@ void HostWindowKeeper::ApplyShapes() {
 void HostWindowKeeper::CheckStacking() {
     xcb_connection_t* c = Connection();
     if (!c || !id_ || !window_ || !window_->isVisible()) return;
+    // Not mapped yet (a show in progress): the check runs once it is (OnMapped).
+    bool overrideRedirect = false;
+    if (!IsViewable(c, id_, overrideRedirect)) return;
     const WindowId frame = TopLevelOf(id_);
     if (!frame) return;
     const WindowId desktopClient = FindDesktopManagerWindow({id_});
@@ -131,7 +134,6 @@ void HostWindowKeeper::CheckStacking() {
             if (top == desktopFrame) desktopAbove = true;
             continue;
         }
-        bool overrideRedirect = false;
         if (!IsViewable(c, top, overrideRedirect) || overrideRedirect) continue;
         if (IsNormalClient(ClientWindowOf(top))) normalBelow = true;
     }
