@@ -219,15 +219,25 @@ stop_app
 LIFETIME_S=$(awk -v ns=$(($(date +%s%N) - started)) 'BEGIN {print ns / 1e9}')
 read -r _ wakes _ steps _ firings _ late50 _ late99 < "$H_DIR/clock.txt"
 
-# start to the first fish on screen (the first fish is placed at 0,60; Angelfish 128x196)
+# start to the first fish on screen (the first fish is placed at 0,60; Angelfish 128x196): from
+# the launch, with the probe watching already, and nothing else started meanwhile
 FIRST=()
 for ((i = 0; i < RUNS; i++)); do
     write_theme 20  # each start from the same places (an exit saves where the fish swam)
     "$FW_PROBE" waitchange 0,60,128,196 20000 > "$H_DIR/first.txt" &
     probe=$!
-    start_app || exit 1
+    _h_wait 10 grep -q '^ready' "$H_DIR/first.txt" || exit 1
+    launched=$(date +%s%3N)
+    "$FW_PROGRAM" > "$H_DIR/app.log" 2>&1 &
+    APP_PID=$!
+    harness_track $APP_PID
     wait $probe
-    FIRST+=("$(cat "$H_DIR/first.txt")")
+    seen=$(tail -n 1 "$H_DIR/first.txt")
+    case $seen in
+        *[!0-9]* | '') FIRST+=(timeout) ;;
+        *) FIRST+=("$((seen - launched))") ;;
+    esac
+    sleep 3  # the start's work done before the exit
     stop_app
 done
 

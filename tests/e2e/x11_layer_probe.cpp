@@ -5,8 +5,9 @@
 //   active                           the active window
 //   selected | atspi-tree            selected desktop icons over AT-SPI / the tree read
 //   icons                            desktop icons over AT-SPI: "X Y W H NAME" a line
-//   waitchange X,Y,W,H [TIMEOUT_MS]   waits until that part of the screen changes; prints the
-//                                    milliseconds since the probe started ("timeout" if not)
+//   waitchange X,Y,W,H [TIMEOUT_MS]   prints "ready" once it has seen that part of the screen,
+//                                    then, when it changes, the time in milliseconds since the
+//                                    epoch ("timeout" if it does not)
 //   shape WINDOW                     "bounding=N input=M": rectangles of each shape kind
 //                                    (bounding=0: no bounding shape), then a line
 //                                    "input X Y W H" for each rectangle of the input shape
@@ -40,6 +41,7 @@
 #include <QDBusMessage>
 #include <QDBusVariant>
 #include <QDBusVirtualObject>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QImage>
@@ -531,9 +533,10 @@ int main(int argc, char** argv) {
             return pixels;
         };
         const QByteArray first = grab();
+        Say(QStringLiteral("ready"));
         while (since.elapsed() < timeoutMs) {
             if (grab() != first) {
-                Say(QString::number(since.elapsed()));
+                Say(QString::number(QDateTime::currentMSecsSinceEpoch()));
                 return 0;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
