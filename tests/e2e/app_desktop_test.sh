@@ -44,11 +44,15 @@ pointer_window() {  # the window that receives a click at X Y (frame or client)
     eval "$(xdotool getmouselocation --shell)"
     printf '0x%x\n' "$WINDOW"
 }
+# The aquarium's clicks are taken by an input-only window right above its host window; the
+# host's own input shape is empty.
+click_window() { "$FW_PROBE" stack | awk -v top="top=$HOST_TOP" '$2 == top {getline; sub(/top=/, "", $2); print $2}'; }
+aquarium_window() { [ "$1" = "$HOST_TOP" ] || [ "$1" = "$HOST_WIN" ] || [ "$1" = "$(click_window)" ]; }
 fish_middle() {  # "X Y": the middle of the fish's click area (the input shape's first rectangle)
-    "$FW_PROBE" shape "$HOST_WIN" | awk '/^input / {print $2 + int($4 / 2), $3 + int($5 / 2); exit}'
+    "$FW_PROBE" shape "$(click_window)" | awk '/^input / {print $2 + int($4 / 2), $3 + int($5 / 2); exit}'
 }
 clear_of_fish() {  # clear_of_fish X Y : the fish's click area is 60 px or more from X Y
-    "$FW_PROBE" shape "$HOST_WIN" | awk -v x="$1" -v y="$2" -v m=60 '/^input / {
+    "$FW_PROBE" shape "$(click_window)" | awk -v x="$1" -v y="$2" -v m=60 '/^input / {
         if (x + m >= $2 && x - m < $2 + $4 && y + m >= $3 && y - m < $3 + $5) near = 1 }
         END {exit near}'
 }
@@ -185,7 +189,8 @@ case_stacking() {
     # where the fish is now (it swims on: a loaded machine may take seconds to get here)
     local fish
     fish=$(fish_middle)
-    check "the aquarium takes the click over the fish" 'w=$(pointer_window $fish); [ "$w" = "$HOST_TOP" ] || [ "$w" = "$HOST_WIN" ]'
+    check "the aquarium takes the click over the fish" 'aquarium_window "$(pointer_window $fish)"'
+    check "an input-only window above it takes the clicks; the window itself takes none" '[ -n "$(click_window)" ] && "$FW_PROBE" shape $HOST_WIN | grep -q " input=0$"'
     fish=$(fish_middle)
     xdotool mousemove $fish click 1
     sleep 0.5
@@ -215,7 +220,7 @@ case_passthrough() {
     sleep 0.5
     check "click on the fish selects no icon" 'selected_is 0'
     check "the desktop did not take the fish click" '! desktop_active'
-    check "the aquarium does not take a click beside the fish" '! [ "$(pointer_window $ICON_X $ICON_Y)" = "$HOST_TOP" ]'
+    check "the aquarium does not take a click beside the fish" '! aquarium_window "$(pointer_window $ICON_X $ICON_Y)"'
     xdotool mousemove $ICON_X $ICON_Y click 1  # the text file's icon
     check "click beside the fish selects a desktop icon" 'until_true 10 "selected_is 1"'
     check "the desktop window took the click" 'until_true 10 desktop_active'
@@ -766,8 +771,8 @@ case_monitors() {
     check "the window still lies above the desktop" 'ordered class=Pcmanfm "client=$HOST_WIN "'
     eventually "the right monitor's fish came back into view" '[ "$(colour_count "$H_DIR/shot.png" 1280x800+0+0 $GOLD)" -gt 2000 ]'
     check "the left monitor's fish stayed" '[ "$(colour_count "$H_DIR/shot.png" 1280x800+0+0 $RED)" -gt 2000 ]'
-    check "the input shape is still the fish's" '"$FW_PROBE" shape $HOST_WIN | grep -q "input=[1-9]"'
-    check "a click beside the fish does not reach the aquarium" '! [ "$(pointer_window 150 700)" = "$HOST_TOP" ]'
+    check "the input shape is still the fish's" '"$FW_PROBE" shape "$(click_window)" | grep -q "input=[1-9]"'
+    check "a click beside the fish does not reach the aquarium" '! aquarium_window "$(pointer_window 150 700)"'
     # the remaining monitor at a lower resolution
     xrandr --output DUMMY0 --mode 1024x768 --fb 1024x768
     check "the window follows a new resolution" 'until_true 5 "[ \"\$(host_size)\" = 1024x769 ]"'
@@ -862,11 +867,9 @@ case_dpr_clicks() {
     # the fish's lower right quarter: outside a shape of half the size and place
     lower_right_taken() {
         fish_box || return 1
-        local p
-        p=$(pointer_window $((x + w * 3 / 4)) $((y + h * 3 / 4)))
-        [ "$p" = "$HOST_TOP" ] || [ "$p" = "$HOST_WIN" ]
+        aquarium_window "$(pointer_window $((x + w * 3 / 4)) $((y + h * 3 / 4)))"
     }
-    below_free() { fish_box && ! [ "$(pointer_window $((x + w / 2)) $((y + h + 60)))" = "$HOST_TOP" ]; }
+    below_free() { fish_box && ! aquarium_window "$(pointer_window $((x + w / 2)) $((y + h + 60)))"; }
     check "a click on the fish's lower right part reaches the aquarium" 'until_true 8 lower_right_taken'
     echo "  (fish at ${w}x$h+$x+$y)"
     check "a click below the fish does not" 'until_true 8 below_free'

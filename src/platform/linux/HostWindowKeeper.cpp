@@ -1,5 +1,6 @@
 #include "platform/linux/HostWindowKeeper.h"
 
+#include "platform/linux/ClickWindow.h"
 #include "platform/linux/X11Desktop.h"
 #include "platform/linux/X11EventSource.h"
 
@@ -80,10 +81,22 @@ HostWindowKeeper::HostWindowKeeper(QWidget* window, QObject* parent)
     });
 }
 
+std::uint32_t HostWindowKeeper::TakeClicksInInputWindow() {
+    if (!clicks_ && id_) {
+        clicks_ = new ClickWindow(window_, this);
+        if (input_) clicks_->SetInputShape(*input_);
+        platform::x11::SetInputShape(id_, QRegion());
+    }
+    return clicks_ ? clicks_->Id() : 0;
+}
+
 void HostWindowKeeper::SetInputShape(const QRegion& region) {
     if (input_ && *input_ == region) return;
     input_ = region;
-    platform::x11::SetInputShape(id_, region);
+    if (clicks_)
+        clicks_->SetInputShape(region);
+    else
+        platform::x11::SetInputShape(id_, region);
 }
 
 void HostWindowKeeper::SetBoundingShape(const std::optional<QRegion>& region) {
@@ -104,10 +117,14 @@ void HostWindowKeeper::OnMapped(std::uint32_t window) {
     EnsureSkipTaskbarAndPager(id_);
     ApplyShapes();
     CheckStacking();
+    if (clicks_) clicks_->ShowAbove(TopLevelOf(id_));
 }
 
 void HostWindowKeeper::ApplyShapes() {
-    if (input_) platform::x11::SetInputShape(id_, *input_);
+    if (clicks_)
+        platform::x11::SetInputShape(id_, QRegion());
+    else if (input_)
+        platform::x11::SetInputShape(id_, *input_);
     if (bounding_) platform::x11::SetBoundingShape(id_, *bounding_);
 }
 
@@ -125,18 +142,22 @@ void HostWindowKeeper::CheckStacking() {
     bool normalBelow = false;
     bool desktopAbove = false;
     bool seenSelf = false;
+    WindowId aboveSelf = 0;
     for (WindowId top : TopLevelWindows()) {  // bottom to top
         if (top == frame) {
             seenSelf = true;
             continue;
         }
         if (seenSelf) {
+            if (!aboveSelf) aboveSelf = top;
             if (top == desktopFrame) desktopAbove = true;
             continue;
         }
         if (!IsViewable(c, top, overrideRedirect) || overrideRedirect) continue;
         if (IsNormalClient(ClientWindowOf(top))) normalBelow = true;
     }
+    // The click window goes back directly above the host when a restack came between.
+    if (clicks_) clicks_->KeepAbove(frame, aboveSelf);
     if (!normalBelow && !desktopAbove) return;
 
     const qint64 now = QDateTime::currentMSecsSinceEpoch();

@@ -29,6 +29,10 @@ public:
     void SetBoundingShape(const std::optional<QRegion>& region);
     // Checks the stacking now and corrects it (call after show()).
     void Place();
+    // From now on the input shape goes to an input-only window kept above the host (whose
+    // own input shape stays empty), so that a new shape does not make a compositor repaint
+    // the host. Returns that window.
+    std::uint32_t TakeClicksInInputWindow();
 
     // Number of corrections made so far.
     int Corrections() const { return corrections_; }
@@ -43,6 +47,7 @@ private:
     void ApplyShapes();
 
     QPointer<QWidget> window_;
+    class ClickWindow* clicks_ = nullptr;
     std::uint32_t id_ = 0;
     std::optional<QRegion> input_;
     std::optional<QRegion> bounding_;

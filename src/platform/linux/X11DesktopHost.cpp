@@ -30,8 +30,11 @@ X11DesktopHost::X11DesktopHost(QWidget* window, Mode mode, QObject* parent)
         pixels_ = std::make_unique<WindowPixels>(id, 1024, 512);
         if (!pixels_->Usable()) pixels_.reset();
     }
+    // The fish's clicks: on an input-only window (see ClickWindow) with the icons shown.
+    const std::uint32_t clicks = mode_ == Mode::IconsShown ? keeper_->TakeClicksInInputWindow() : 0;
     doubleClicks_ = new DesktopDoubleClickWatcher(this);
-    doubleClicks_->SetOwnWindows({id});
+    doubleClicks_->SetOwnWindows(clicks ? std::vector<std::uint32_t>{id, clicks}
+                                        : std::vector<std::uint32_t>{id});
     connect(doubleClicks_, &DesktopDoubleClickWatcher::toggleRequested, this,
             &X11DesktopHost::desktopDoubleClicked);
     visibility_ = new DesktopVisibility(id, this);

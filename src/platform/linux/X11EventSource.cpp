@@ -105,6 +105,13 @@ void X11EventSource::WatchWindow(std::uint32_t window) {
     xcb_flush(connection_);
 }
 
+void X11EventSource::WatchPointer(std::uint32_t window) {
+    const uint32_t mask =
+        XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE | XCB_EVENT_MASK_POINTER_MOTION;
+    xcb_change_window_attributes(connection_, window, XCB_CW_EVENT_MASK, &mask);
+    xcb_flush(connection_);
+}
+
 void X11EventSource::ReadEvents() {
     const WindowId root = RootWindow();
     bool stackChanged = false;
@@ -144,6 +151,26 @@ void X11EventSource::ReadEvents() {
             case XCB_REPARENT_NOTIFY:
                 stackChanged = true;
                 break;
+            case XCB_BUTTON_PRESS:
+            case XCB_BUTTON_RELEASE:
+            case XCB_MOTION_NOTIFY: {
+                // the three share their layout
+                auto* e = reinterpret_cast<xcb_button_press_event_t*>(event);
+                PointerEvent p;
+                p.window = e->event;
+                p.kind = type == XCB_BUTTON_PRESS     ? PointerEvent::Kind::Press
+                         : type == XCB_BUTTON_RELEASE ? PointerEvent::Kind::Release
+                                                      : PointerEvent::Kind::Motion;
+                p.button = type == XCB_MOTION_NOTIFY ? 0 : e->detail;
+                p.x = e->event_x;
+                p.y = e->event_y;
+                p.rootX = e->root_x;
+                p.rootY = e->root_y;
+                p.state = e->state;
+                p.time = e->time;
+                emit pointer(p);
+                break;
+            }
             case XCB_MAPPING_NOTIFY:
                 if (reinterpret_cast<xcb_mapping_notify_event_t*>(event)->request ==
                     XCB_MAPPING_POINTER)

@@ -15,6 +15,18 @@ struct xcb_connection_t;
 
 namespace platform::x11 {
 
+// A pointer event on a window watched with WatchPointer (core events: logical buttons).
+struct PointerEvent {
+    enum class Kind { Press, Release, Motion };
+    std::uint32_t window = 0;
+    Kind kind = Kind::Motion;
+    int button = 0;    // Press and Release
+    int x = 0, y = 0;  // in the window
+    int rootX = 0, rootY = 0;
+    std::uint16_t state = 0;  // modifiers and buttons held before the event
+    std::uint32_t time = 0;   // milliseconds of the X server clock
+};
+
 class X11EventSource : public QObject {
     Q_OBJECT
 public:
@@ -25,6 +37,8 @@ public:
 
     // Reports maps and reconfigurations of this window (a host window).
     void WatchWindow(std::uint32_t window);
+    // Reports button presses, releases and motion on this window (an input window of ours).
+    void WatchPointer(std::uint32_t window);
     bool HasRawButtons() const { return xiOpcode_ != 0; }
 
 signals:
@@ -41,6 +55,7 @@ signals:
     // Logical button numbers (1 = primary, also for a left-handed mouse); serverTime in
     // milliseconds of the X server clock.
     void rawButton(bool pressed, int button, std::uint32_t serverTime);
+    void pointer(const PointerEvent& event);
 
 private:
     explicit X11EventSource(xcb_connection_t* connection, QObject* parent);
