@@ -1,5 +1,5 @@
 // Where the aquarium takes clicks: fish rectangles grown by a margin, changed only when a fish
-// leaves its grown rectangle (each change makes a compositor repaint the whole screen).
+// leaves its grown rectangle (not at every frame of a swimming fish).
 #include <gtest/gtest.h>
 
 #include "app/InputShapeGrant.h"
