@@ -106,8 +106,9 @@ void X11EventSource::WatchWindow(std::uint32_t window) {
 }
 
 void X11EventSource::WatchPointer(std::uint32_t window) {
+    // Motion only while a button is held: what the toolkit gives a widget without tracking.
     const uint32_t mask =
-        XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE | XCB_EVENT_MASK_POINTER_MOTION;
+        XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE | XCB_EVENT_MASK_BUTTON_MOTION;
     xcb_change_window_attributes(connection_, window, XCB_CW_EVENT_MASK, &mask);
     xcb_flush(connection_);
 }

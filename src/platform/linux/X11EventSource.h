@@ -37,7 +37,8 @@ public:
 
     // Reports maps and reconfigurations of this window (a host window).
     void WatchWindow(std::uint32_t window);
-    // Reports button presses, releases and motion on this window (an input window of ours).
+    // Reports button presses, releases and motion with a button held on this window (an input
+    // window of ours).
     void WatchPointer(std::uint32_t window);
     bool HasRawButtons() const { return xiOpcode_ != 0; }
 
