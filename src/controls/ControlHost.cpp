@@ -6,10 +6,20 @@
 
 #include <algorithm>
 
+namespace {
+// Whether two rectangles that are not empty share a pixel (QRect::intersects, inlined: a
+// frame asks it of every rectangle and control).
+inline bool Meet(const QRect& a, const QRect& b) {
+    return a.left() <= b.right() && b.left() <= a.right() && a.top() <= b.bottom() &&
+           b.top() <= a.bottom();
+}
+}  // namespace
+
 TControlHost::TControlHost(QWidget* parent) : QWidget(parent) {
     FDirtyRects.reserve(256);
     FInputRects.reserve(256);
     FNewInputRects.reserve(256);
+    FPaintList.reserve(256);
 }
 
 TControlHost::~TControlHost() {
@@ -104,7 +114,7 @@ void TControlHost::MergeDirtyRects() {
     for (std::size_t i = 0; i < rects.size(); ++i) {
         for (std::size_t j = i + 1; j < rects.size();) {
             const QRect a = rects[i], b = rects[j];
-            if (!a.intersects(b)) {
+            if (!Meet(a, b)) {
                 ++j;
                 continue;
             }
@@ -205,6 +215,11 @@ void TControlHost::PaintDirect(const Rects& rects) {
     const QRect window = rect();
     const int bandWidth = FDirect.Picture.width(), bandRows = FDirect.Picture.height() / 2;
     if (bandWidth <= 0 || bandRows <= 0) return;
+    CollectPaintList();
+    // The memory is the output's own (never shared), so this does not copy it.
+    TVisualControl::TPixelTarget target;
+    target.bits = reinterpret_cast<quint32*>(FDirect.Picture.bits());
+    target.stride = FDirect.Picture.bytesPerLine() / 4;
     QPainter painter(&FDirect.Picture);
     BeginPass();
     for (const QRect& dirty : rects) {
@@ -222,17 +237,13 @@ void TControlHost::PaintDirect(const Rects& rects) {
                     PlaceBand(band.size(), at);
                 }
                 const QRect place(at, band.size());
-                painter.resetTransform();
-                painter.setClipping(false);
-                painter.setOpacity(1);
-                painter.setCompositionMode(QPainter::CompositionMode_Source);
-                painter.fillRect(place, Qt::transparent);
-                painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-                painter.setClipRect(place);
-                const QTransform base =
-                    QTransform::fromTranslate(at.x() - band.left(), at.y() - band.top());
-                for (std::size_t i = 0; i < FControls.size(); ++i)
-                    PaintControl(painter, FControls[i], QTransform(), base, band);
+                for (int y = place.top(); y <= place.bottom(); ++y)
+                    std::fill_n(target.bits + qsizetype(y) * target.stride + place.left(),
+                                place.width(), 0u);
+                target.clip = place;
+                PaintListDirect(
+                    painter, target,
+                    QTransform::fromTranslate(at.x() - band.left(), at.y() - band.top()), band);
                 FDirect.Put(place, band.topLeft());
             }
         }
@@ -243,27 +254,65 @@ void TControlHost::PaintDirect(const Rects& rects) {
 
 // ---- painting ---------------------------------------------------------------------------
 
-void TControlHost::PaintControl(QPainter& painter, TVisualControl* control,
-                                const QTransform& parentTransform, const QTransform& base,
-                                const QRect& dirty) {
+void TControlHost::CollectPaintList() {
+    FPaintList.clear();
+    for (std::size_t i = 0; i < FControls.size(); ++i)
+        CollectPaintEntries(FControls[i], QTransform());
+}
+
+void TControlHost::CollectPaintEntries(TVisualControl* control, const QTransform& parentTransform) {
     if (!control->FVisible) return;
     const QTransform transform = control->LocalTransform() * parentTransform;
-    if (dirty.intersects(transform.mapRect(control->PaintedRect()).toAlignedRect())) {
-        painter.setTransform(transform * base);
-        painter.setOpacity(1);
-        control->Paint(painter);
-    }
+    const QRect bounds = transform.mapRect(control->PaintedRect()).toAlignedRect();
+    if (!bounds.isEmpty()) FPaintList.push_back({control, transform, bounds});
     // Children may stand outside their parent, so they are visited whatever the parent's place.
     for (std::size_t i = 0; i < control->FChildren.size(); ++i)
-        PaintControl(painter, control->FChildren[i], transform, base, dirty);
+        CollectPaintEntries(control->FChildren[i], transform);
+}
+
+void TControlHost::PaintList(QPainter& painter, const QTransform& base, const QRect& dirty) {
+    for (const TPaintEntry& entry : FPaintList) {
+        if (!Meet(dirty, entry.bounds)) continue;
+        painter.setTransform(entry.transform * base);
+        painter.setOpacity(1);
+        entry.control->Paint(painter);
+    }
+}
+
+void TControlHost::PaintListDirect(QPainter& painter, const TVisualControl::TPixelTarget& pixels,
+                                   const QTransform& base, const QRect& dirty) {
+    TVisualControl::TPixelTarget target = pixels;
+    bool painterReady = false;
+    for (const TPaintEntry& entry : FPaintList) {
+        if (!Meet(dirty, entry.bounds)) continue;
+        QTransform transform = entry.transform * base;
+        if (transform.type() <= QTransform::TxTranslate) {
+            // A place between two pixels is rounded where the window would round it: the
+            // painter rounds halves away from zero, so rounded in the band's own coordinates
+            // (negative left of the band) a fish across two bands would tear by a pixel.
+            transform = QTransform::fromTranslate(qRound(entry.transform.dx()) + base.dx(),
+                                                  qRound(entry.transform.dy()) + base.dy());
+            target.origin = QPointF(transform.dx(), transform.dy());
+            if (entry.control->PaintPixels(target)) continue;
+        }
+        if (!painterReady) {  // the painter's state is set only for a band that needs it
+            painterReady = true;
+            painter.resetTransform();
+            painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+            painter.setClipRect(target.clip);
+        }
+        painter.setTransform(transform);
+        painter.setOpacity(1);
+        entry.control->Paint(painter);
+    }
 }
 
 void TControlHost::PaintInto(QPainter& painter, const QRect& rect) {
     painter.save();
     const QTransform base = painter.transform();
     painter.setClipRect(rect, Qt::IntersectClip);
-    for (std::size_t i = 0; i < FControls.size(); ++i)
-        PaintControl(painter, FControls[i], QTransform(), base, rect);
+    CollectPaintList();
+    PaintList(painter, base, rect);
     painter.restore();
 }
 
@@ -272,13 +321,13 @@ void TControlHost::PaintRegion(QPainter& painter, const QRegion& region) {
     // rectangles the raster engine blends span by span instead of copying, and hands every
     // taller image to its thread pool while this thread waits. Two fish far apart make two
     // rectangles; whatever lies between them is not painted.
+    CollectPaintList();
     for (const QRect& rect : region) {
         // the clip is given in the painter's current coordinates: the window's, not those of
         // the control painted last
         painter.resetTransform();
         painter.setClipRect(rect);
-        for (std::size_t i = 0; i < FControls.size(); ++i)
-            PaintControl(painter, FControls[i], QTransform(), QTransform(), rect);
+        PaintList(painter, QTransform(), rect);
     }
 }
 

@@ -93,9 +93,23 @@ protected:
 private:
     friend class TVisualControl;
     void ControlDestroyed(TVisualControl* control);
-    // `parentTransform` maps to host coordinates, `base` from there to the painter's device.
-    void PaintControl(QPainter& painter, TVisualControl* control, const QTransform& parentTransform,
-                      const QTransform& base, const QRect& dirty);
+    // What a repaint paints, back to front: each visible control that paints something, with
+    // its transform to host coordinates and the host rectangle it paints. Gathered once per
+    // repaint, so that each rectangle only compares rectangles.
+    struct TPaintEntry {
+        TVisualControl* control;
+        QTransform transform;
+        QRect bounds;
+    };
+    void CollectPaintList();
+    void CollectPaintEntries(TVisualControl* control, const QTransform& parentTransform);
+    // Paints the entries meeting `dirty` (host coordinates); `base` maps host coordinates to
+    // the painter's device.
+    void PaintList(QPainter& painter, const QTransform& base, const QRect& dirty);
+    // The same into the direct output's memory: a control drawn unscaled writes its pixels
+    // itself (PaintPixels), the others are painted under the clip `target.clip`.
+    void PaintListDirect(QPainter& painter, const TVisualControl::TPixelTarget& target,
+                         const QTransform& base, const QRect& dirty);
     TVisualControl* HitTestTree(TVisualControl* control, const QTransform& parentTransform,
                                 const QPointF& pos) const;
     void Press(QMouseEvent* event, bool doubleClick);
@@ -123,6 +137,7 @@ private:
     void CollectInputRects(std::vector<QRect>& out) const;
     std::vector<QRect> FInputRects, FNewInputRects;  // reused: no allocation a frame
     std::vector<QRect> FDirtyRects;
+    std::vector<TPaintEntry> FPaintList;  // reused: no allocation a frame
     bool FFlushPending = false;
     bool FShapeDirty = false;
     TDirectOutput FDirect;

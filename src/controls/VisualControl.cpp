@@ -256,6 +256,10 @@ void TVisualControl::SetEnabled(bool value) {
 
 void TVisualControl::Paint(QPainter&) {}
 
+bool TVisualControl::PaintPixels(const TPixelTarget&) {
+    return false;
+}
+
 void TVisualControl::Repaint() {
     if (!FVisible) return;
     if (TControlHost* host = Host()) {

@@ -97,6 +97,19 @@ public:
     // Draws the control in local coordinates; the painter already carries the absolute
     // transform. Controls apply AbsoluteOpacity() themselves.
     virtual void Paint(QPainter& painter);
+    // Memory the host paints into directly: 32-bit premultiplied ARGB rows, the control drawn
+    // unscaled with its local (0, 0) at `origin` (device pixels), and nothing written outside
+    // `clip`.
+    struct TPixelTarget {
+        quint32* bits = nullptr;
+        qsizetype stride = 0;  // pixels from one row to the next
+        QRect clip;
+        QPointF origin;
+    };
+    // Draws the control into `target` as Paint would through a painter translated to
+    // `origin`, pixel for pixel; false when the control needs the painter (the host then
+    // calls Paint), as by default.
+    virtual bool PaintPixels(const TPixelTarget& target);
     // Asks the host to repaint what the control paints.
     void Repaint();
     // The part of LocalRect() the control paints on; the host repaints and gives clicks only

@@ -12,6 +12,7 @@
 #endif
 
 #include "controls/ControlHost.h"
+#include "controls/PixelBlend.h"
 #include "controls/StripCache.h"
 
 namespace {
@@ -382,6 +383,54 @@ void TXAnimateImage::Paint(QPainter& painter) {
     }
     painter.drawImage(QRectF(0, 0, Width(), Height()), MirroredFrame(strip, source),
                       QRectF(QPointF(0, 0), QSizeF(source.size())));
+}
+
+bool TXAnimateImage::PaintPixels(const TPixelTarget& target) {
+    if (hasBitmap(&TXSimpleImage::Bitmap()) || Prescaled()) return false;
+    if (FBitmap.IsEmpty()) return true;  // Paint draws nothing either
+    const QImage& strip = FBitmap.Image();
+    const bool horizontal = FDirection == xdHorz;
+    const int fw = horizontal ? strip.width() / FFrameCount : strip.width();
+    const int fh = horizontal ? strip.height() : strip.height() / FFrameCount;
+    if (fw <= 0 || fh <= 0) return true;
+    if (strip.format() != QImage::Format_ARGB32_Premultiplied || !FFrameShapes ||
+        Width() != float(fw) || Height() != float(fh) || AbsoluteOpacity() != 1.0f)
+        return false;
+    const StripCache::FrameShape* shape = ShownFrameShape();
+    if (!shape) return true;  // nothing drawn in this frame
+    const QPoint frameAt = horizontal ? QPoint(fw * FFrameIndex, 0) : QPoint(0, fh * FFrameIndex);
+    // Where the painter puts a picture at a position between two pixels (halves away from 0).
+    const int x0 = qRound(target.origin.x());
+    const int y0 = qRound(target.origin.y());
+    // Only the bands: every pixel outside them is clear and would leave the target as it is.
+    for (int i = 0; i < shape->bandCount; ++i) {
+        const QRect band = shape->bands[std::size_t(i)];
+        const int left = FMirrored ? fw - 1 - band.right() : band.left();
+        const QRect on =
+            QRect(x0 + left, y0 + band.top(), band.width(), band.height()) & target.clip;
+        if (on.isEmpty()) continue;
+        const qsizetype rowPixels = strip.bytesPerLine() / 4;
+        const quint32* first = reinterpret_cast<const quint32*>(strip.constBits()) + frameAt.x() +
+                               qsizetype(frameAt.y() + on.top() - y0) * rowPixels;
+        for (int y = on.top(); y <= on.bottom(); ++y) {
+            const quint32* row = first + qsizetype(y - on.top()) * rowPixels;
+            // The frame's rows lie a strip's width apart, too far for the processor to fetch
+            // them ahead by itself: two rows on is asked for now.
+            if (y + 2 <= on.bottom()) {
+                const char* next = reinterpret_cast<const char*>(row + 2 * rowPixels);
+                const int from = FMirrored ? fw - 1 - (on.right() - x0) : on.left() - x0;
+                for (int b = from * 4; b < (from + on.width()) * 4 + 63; b += 64)
+                    __builtin_prefetch(next + b);
+            }
+            quint32* to = target.bits + qsizetype(y) * target.stride + on.left();
+            const int x = on.left() - x0;  // the first pixel's column in the control
+            if (FMirrored)
+                PixelBlend::OverMirrored(to, row + (fw - 1 - x), on.width());
+            else
+                PixelBlend::Over(to, row + x, on.width());
+        }
+    }
+    return true;
 }
 
 const QImage& TXAnimateImage::MirroredFrame(const QImage& strip, const QRect& source) {

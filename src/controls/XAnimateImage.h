@@ -79,6 +79,10 @@ public:
     virtual void NextFrame();
 
     void Paint(QPainter& painter) override;
+    // The shown frame, unscaled and at full opacity (a fish at its own size): its drawn bands
+    // blended straight into the host's memory, mirrored as they are read for a fish facing
+    // left, with no mirrored copy of the frame and none of a painter's work per call.
+    bool PaintPixels(const TPixelTarget& target) override;
     // The shown frame's drawn pixels (mirrored with the frame): fish pictures have transparent
     // borders, and what lies there needs no repaint when the fish moves, nor takes its clicks.
     QRectF PaintedRect() const override;

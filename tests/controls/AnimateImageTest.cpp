@@ -1,4 +1,5 @@
 // The frame-animated image: frame sequences, strips from files, turning.
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QPaintDevice>
@@ -502,6 +503,133 @@ TEST_F(AnimateImageTest, LargeFishRepaintInBandsAndLeaveNoTrail) {
 }
 
 // The host's clickable area is the frame's drawn pixels, not its whole rectangle.
+// ---- drawn straight into the output ------------------------------------------------------
+
+// Frames of a fish with soft, translucent edges (an anti-aliased body and fin, each frame
+// another shape), so that every kind of pixel is blended.
+QImage SoftFishStrip(int frames, int w, int h) {
+    QImage strip(frames * w, h, QImage::Format_ARGB32_Premultiplied);
+    strip.fill(Qt::transparent);
+    QPainter painter(&strip);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    for (int i = 0; i < frames; ++i) {
+        painter.setBrush(FrameColor(i));
+        painter.drawEllipse(QRectF(i * w + 3 + i, 4, w - 9, h - 9 - i));
+        painter.setBrush(QColor(20, 60, 200, 120));
+        painter.drawEllipse(QRectF(i * w + 1, 1 + i, 7, h / 2));
+        painter.fillRect(i * w + 5 + i, h / 2, 2, 3, Qt::black);  // shows mirroring
+    }
+    return strip;
+}
+
+TEST_F(AnimateImageTest, UnscaledFishDrawTheirPixelsAsThePainterWould) {
+    // (0.5 is where the painter rounds up; the last places are off the picture's edges)
+    const std::vector<QPointF> places = {{4, 3},      {4.25, 3.5},  {4.5, 2.75},
+                                         {3.75, 4.5}, {-6.5, -3.5}, {25.5, 12.25}};
+    auto* image = new TXMoveAnimateImage;
+    TControlHost host;
+    host.resize(40, 30);
+    host.AddControl(image);
+    image->SetBitmap(SoftFishStrip(3, 24, 20));
+    image->SetFrameCount(3);
+    image->SetBounds(0, 0, 24, 20);
+    QImage under(40, 30, QImage::Format_ARGB32_Premultiplied);
+    under.fill(QColor(200, 30, 30, 100));
+    for (bool left : {false, true}) {
+        if (left) image->BeginMoveToLeft();
+        for (int frame = 0; frame < 3; ++frame, image->UpdateFrames()) {
+            for (const QPointF& at : places) {
+                QImage expected = under.copy();
+                {
+                    QPainter painter(&expected);
+                    painter.setClipRect(2, 1, 35, 27);
+                    painter.translate(at);
+                    image->Paint(painter);
+                }
+                QImage drawn = under.copy();
+                TVisualControl::TPixelTarget target{reinterpret_cast<quint32*>(drawn.bits()),
+                                                    drawn.bytesPerLine() / 4, QRect(2, 1, 35, 27),
+                                                    at};
+                ASSERT_TRUE(image->PaintPixels(target));
+                ASSERT_EQ(drawn, expected)
+                    << "left " << left << " frame " << frame << " at " << at.x() << "," << at.y();
+            }
+        }
+    }
+    // What the painter must draw: a fish at another size, or see-through.
+    TVisualControl::TPixelTarget target{reinterpret_cast<quint32*>(under.bits()),
+                                        under.bytesPerLine() / 4, under.rect(), QPointF()};
+    image->SetBounds(0, 0, 36, 30);
+    EXPECT_FALSE(image->PaintPixels(target));
+    image->SetBounds(0, 0, 24, 20);
+    image->SetOpacity(0.5f);
+    EXPECT_FALSE(image->PaintPixels(target));
+}
+
+// A host painting into memory that an output reads, as on the desktop: `screen` is what its
+// puts made of the window.
+class DirectOutputHost : public TControlHost {
+public:
+    explicit DirectOutputHost(QSize area) : FMemory(256 * 256) {
+        // (two pictures over the memory, the host's and the reader's, as over shared memory)
+        const auto memory = [this] {
+            return QImage(reinterpret_cast<uchar*>(FMemory.data()), 256, 256, 256 * 4,
+                          QImage::Format_ARGB32_Premultiplied);
+        };
+        SetDirectOutput({memory(), [](int) {},
+                         [this, read = memory()](const QRect& source, const QPoint& target) {
+                             QPainter painter(&screen);
+                             painter.setCompositionMode(QPainter::CompositionMode_Source);
+                             painter.drawImage(target, read.copy(source));
+                         },
+                         [](int) {}});
+        screen = QImage(area, QImage::Format_ARGB32_Premultiplied);
+        screen.fill(Qt::transparent);
+        resize(area);
+        show();
+        QCoreApplication::processEvents();
+    }
+    QImage screen;
+
+private:
+    std::vector<quint32> FMemory;
+};
+
+TEST_F(AnimateImageTest, FishDrawnStraightIntoTheOutputShowAsPaintedOnes) {
+    DirectOutputHost host(QSize(120, 80));
+    const QString path = Save("soft.png", SoftFishStrip(3, 24, 20));
+    std::vector<TXMoveAnimateImage*> fish;
+    std::vector<Carrier*> roots;
+    for (int i = 0; i < 3; ++i) {  // overlapping, the middle one facing left
+        roots.push_back(new Carrier);
+        roots[i]->SetBounds(10.0f + 9 * i, 10.0f + 5 * i, 24, 20);
+        host.AddControl(roots[i]);
+        fish.push_back(new TXMoveAnimateImage);
+        fish[i]->SetParent(roots[i]);
+        fish[i]->SetFrameCount(3);
+        fish[i]->SetSrc(path);
+        fish[i]->SetBounds(0, 0, 24, 20);
+    }
+    fish[1]->BeginMoveToLeft();
+    const std::vector<std::function<void()>> changes = {
+        [&] { roots[0]->SetPosition(12.5f, 10.25f); },
+        [&] { fish[1]->UpdateFrames(); },
+        [&] { roots[1]->SetPosition(20.75f, 16.5f); },
+        [&] { roots[2]->SetScale(1.5f, 1.5f); },  // the painter's, among the others
+        [&] { fish[0]->BeginMoveToLeft(); },
+        [&] { roots[1]->SetOpacity(0.5f); },
+        [&] { roots[0]->SetPosition(-7.5f, -4.5f); },  // off the window's corner
+        [&] { roots[2]->SetPosition(104.5f, 66.75f); },
+        [&] { fish[2]->UpdateFrames(); },
+    };
+    for (std::size_t i = 0; i < changes.size(); ++i) {
+        changes[i]();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(host.screen, PaintedWindow(host)) << "change " << i;
+    }
+}
+
 TEST_F(AnimateImageTest, ClickableAreaIsTheShownFramesDrawnPixels) {
     TControlHost host;
     host.resize(120, 80);
