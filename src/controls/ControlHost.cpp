@@ -5,6 +5,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 // Whether two rectangles that are not empty share a pixel (QRect::intersects, inlined: a
@@ -220,7 +221,7 @@ void TControlHost::PaintDirect(const Rects& rects) {
     TVisualControl::TPixelTarget target;
     target.bits = reinterpret_cast<quint32*>(FDirect.Picture.bits());
     target.stride = FDirect.Picture.bytesPerLine() / 4;
-    QPainter painter(&FDirect.Picture);
+    std::optional<QPainter> painter;  // begun only for a control that needs one
     BeginPass();
     for (const QRect& dirty : rects) {
         const QRect r = dirty & window;
@@ -248,7 +249,7 @@ void TControlHost::PaintDirect(const Rects& rects) {
             }
         }
     }
-    painter.end();
+    painter.reset();
     EndPass();
 }
 
@@ -279,7 +280,8 @@ void TControlHost::PaintList(QPainter& painter, const QTransform& base, const QR
     }
 }
 
-void TControlHost::PaintListDirect(QPainter& painter, const TVisualControl::TPixelTarget& pixels,
+void TControlHost::PaintListDirect(std::optional<QPainter>& painter,
+                                   const TVisualControl::TPixelTarget& pixels,
                                    const QTransform& base, const QRect& dirty) {
     TVisualControl::TPixelTarget target = pixels;
     bool painterReady = false;
@@ -297,13 +299,14 @@ void TControlHost::PaintListDirect(QPainter& painter, const TVisualControl::TPix
         }
         if (!painterReady) {  // the painter's state is set only for a band that needs it
             painterReady = true;
-            painter.resetTransform();
-            painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-            painter.setClipRect(target.clip);
+            if (!painter) painter.emplace(&FDirect.Picture);
+            painter->resetTransform();
+            painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
+            painter->setClipRect(target.clip);
         }
-        painter.setTransform(transform);
-        painter.setOpacity(1);
-        entry.control->Paint(painter);
+        painter->setTransform(transform);
+        painter->setOpacity(1);
+        entry.control->Paint(*painter);
     }
 }
 

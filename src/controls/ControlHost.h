@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "controls/VisualControl.h"
@@ -108,8 +109,10 @@ private:
     void PaintList(QPainter& painter, const QTransform& base, const QRect& dirty);
     // The same into the direct output's memory: a control drawn unscaled writes its pixels
     // itself (PaintPixels), the others are painted under the clip `target.clip`.
-    void PaintListDirect(QPainter& painter, const TVisualControl::TPixelTarget& target,
-                         const QTransform& base, const QRect& dirty);
+    // `painter` is begun on the output's picture when the first such control comes.
+    void PaintListDirect(std::optional<QPainter>& painter,
+                         const TVisualControl::TPixelTarget& target, const QTransform& base,
+                         const QRect& dirty);
     TVisualControl* HitTestTree(TVisualControl* control, const QTransform& parentTransform,
                                 const QPointF& pos) const;
     void Press(QMouseEvent* event, bool doubleClick);
