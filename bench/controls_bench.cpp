@@ -20,6 +20,7 @@
 #include "controls/StripCache.h"
 #include "controls/XAnimateImage.h"
 #include "controls/XTimer.h"
+#include "widgets/XLayout.h"
 
 // ---- allocation counting ------------------------------------------------------------------
 
@@ -133,6 +134,79 @@ void BM_AquariumTick(benchmark::State& state) {
         static_cast<double>(allocations) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_AquariumTick)->Arg(10)->Arg(50)->Unit(benchmark::kMicrosecond);
+
+// One frame of range(0) fish on the desktop's way: every fish shows its next frame and swims
+// two pixels, half of them facing left, and the frame's changes are blended into a shared
+// buffer as the X11 host's (1024 x 320, nothing read back). The fish are of twelve kinds of
+// 20 frames of 128 x 160 with soft edges (some 20 MB of strips, as the bundled fish: more than
+// the processor's caches hold).
+QImage SoftFishStrip(int kind) {
+    constexpr int w = 128, h = 160;
+    QImage strip(kFrames * w, h, QImage::Format_ARGB32_Premultiplied);
+    strip.fill(Qt::transparent);
+    QPainter p(&strip);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    for (int i = 0; i < kFrames; ++i) {
+        p.setBrush(QColor(20 * kind, 255 - 10 * i, 120, 255));
+        p.drawEllipse(QRectF(i * w + 8 + i % 4, 30, w - 24, h - 70));
+        p.setBrush(QColor(200, 80, 20 * kind, 160));
+        p.drawEllipse(QRectF(i * w + 2, 10 + i % 5, 30, h - 30));
+    }
+    return strip;
+}
+
+void BM_AquariumFrameDirect(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    double now = 1000.0;
+    TAniThreadScope scope([&now] { return now; });
+    AniThread->SetFramePeriodMs(50);
+    std::vector<quint32> memory(1024 * 320);
+    TControlHost host;
+    host.SetDirectOutput({QImage(reinterpret_cast<uchar*>(memory.data()), 1024, 320, 1024 * 4,
+                                 QImage::Format_ARGB32_Premultiplied),
+                          [](int) {}, [](const QRect&, const QPoint&) {}, [](int) {}});
+    host.resize(1920, 1080);
+    host.show();
+    std::vector<QImage> strips;
+    for (int kind = 0; kind < 12; ++kind) strips.push_back(SoftFishStrip(kind));
+    std::vector<std::unique_ptr<TXTimer>> swims;
+    for (int i = 0; i < n; ++i) {
+        auto* root = new TXLayout;  // as a fish's pictures are carried
+        root->SetBounds(static_cast<float>((i * 397) % 1700),
+                        static_cast<float>(60 + (i * 173) % 900), 128, 160);
+        host.AddControl(root);
+        auto* image = new TXMoveAnimateImage;
+        image->SetParent(root);
+        image->SetBitmap(strips[std::size_t(i % 12)]);
+        image->SetFrameCount(kFrames);
+        image->SetBounds(0, 0, 128, 160);
+        image->SetFrameIndex(i % kFrames);
+        image->SetInterval(50);
+        image->SetPlay(true);
+        const bool left = i % 2 == 1;
+        if (left) image->BeginMoveToLeft();
+        auto swim = std::make_unique<TXTimer>();
+        swim->SetInterval(50);
+        swim->OnTimer = [root, left](TXTimer*) {
+            const float x = root->X() + (left ? -2.0f : 2.0f);
+            root->SetX(x < 0 ? 1700 : x > 1700 ? 0 : x);
+        };
+        swim->SetEnabled(true);
+        swims.push_back(std::move(swim));
+    }
+    QCoreApplication::processEvents();
+    long allocations = 0;
+    for (auto _ : state) {
+        now += 0.050;
+        const long before = gAllocations.load();
+        AniThread->RunFrame(now);  // the steps, then the frame's repaint into the buffer
+        allocations += gAllocations.load() - before;
+    }
+    state.counters["allocs_per_frame"] =
+        static_cast<double>(allocations) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_AquariumFrameDirect)->Arg(20)->Arg(100)->Unit(benchmark::kMicrosecond);
 
 // ---- frame painting -----------------------------------------------------------------------
 
