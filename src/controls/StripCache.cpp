@@ -246,7 +246,10 @@ void StartPreload(const QStringList& paths) {
         batch->jobs.push_back({std::move(e), path});
     }
     if (batch->jobs.empty()) return;
-    const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
+    // One worker a core, three at most (with this thread, four pictures at a time): each
+    // keeps a heap of its own for as long as the program runs, and more of them on a machine
+    // of many cores made the start no faster than the window it waits for.
+    const std::size_t cores = std::clamp(std::thread::hardware_concurrency(), 1u, 3u);
     PreloadBatch* b = batch.get();
     for (std::size_t i = 0; i < std::min(cores, b->jobs.size()); ++i)
         b->workers.emplace_back([b] { b->Work(); });

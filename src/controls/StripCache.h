@@ -36,9 +36,9 @@ QSize PictureSize(const QString& path);
 // not a picture, or larger than MaxStripBytes once decoded (refused from its header before
 // decoding). A file changed on disk (size or time) is decoded again.
 QImage Load(const QString& path);
-// Decodes those of `paths` that are not cached yet, a few at a time (one per processor core),
-// so that a theme of many kinds shows sooner; Load then finds them. Does nothing while the
-// cache is off.
+// Decodes those of `paths` that are not cached yet, a few at a time (one per processor core, four
+// at most), so that a theme of many kinds shows sooner; Load then finds them. Does nothing while
+// the cache is off.
 void Preload(const QStringList& paths);
 // Preload on worker threads, returning at once: the start decodes the theme's pictures while
 // it makes its window. The next Load, Preload or Clear (or FinishPreload) waits for them.

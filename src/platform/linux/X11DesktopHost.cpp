@@ -23,11 +23,11 @@ X11DesktopHost::X11DesktopHost(QWidget* window, Mode mode, QObject* parent)
 
     keeper_ = new HostWindowKeeper(window_, this);
     if (window_->devicePixelRatioF() == 1.0) {
-        // 2 MiB in two halves of 1024 x 256. The changes of a frame of 20 fish take 250 to 500
-        // rows: such a frame goes on in the other half, which the server read a frame ago, and
-        // the next frame starts again in the first. Only a frame of more than 512 rows (an
-        // exposure, many fish) waits for the server once per half it takes again.
-        pixels_ = std::make_unique<WindowPixels>(id, 1024, 512);
+        // 1.25 MiB in two halves of 1024 x 160. A frame of 20 fish takes 190 to 260 rows: it
+        // fills one half and goes on in the other, and the next frame starts again in the
+        // first, which the server read a frame ago; neither waits. Only a frame of more than
+        // 320 rows (an exposure, many fish) waits for the server once per half it takes again.
+        pixels_ = std::make_unique<WindowPixels>(id, 1024, 320);
         if (!pixels_->Usable()) pixels_.reset();
     }
     // The fish's clicks: on an input-only window (see ClickWindow) with the icons shown.
