@@ -10,7 +10,8 @@
 # program's wake-ups a second (voluntary context switches of all its threads) while shown and
 # while hidden, its resident memory, how late the animation clock woke with 500 fish (p50/p99
 # of each wake-up's delay past the time it was armed for, and timer firings a second), and the
-# time from start to the first fish on screen (median of three warm starts).
+# time from start to the first fish on screen (median of three warm starts). xfishtank's windows
+# are three times as long as the others'.
 # FINNWICK_TOOLKIT_PAINT=1 in the environment makes the program paint through Qt's backing
 # store instead of its shared buffer (for a comparison in one build).
 #   bench/desktop_bench.sh [FINNWICK [PROBE]]
@@ -247,7 +248,9 @@ sleep 1
 XFT_PID=$!
 harness_track $XFT_PID
 sleep 3
-measure "xfishtank -f 20" $XFT_PID
+# (xfishtank's whole cost is some 15 ticks of the clock in a 20-s window, so that one tick more
+# or less moves every ratio below by several percent: its windows are three times as long)
+WINDOW_S=$((3 * WINDOW_S)) measure "xfishtank -f 20" $XFT_PID
 DRAWN_XFT=$(drawn root)
 kill $XFT_PID 2> /dev/null
 

@@ -21,6 +21,7 @@ TControlHost::TControlHost(QWidget* parent) : QWidget(parent) {
     FInputRects.reserve(256);
     FNewInputRects.reserve(256);
     FPaintList.reserve(256);
+    FShapeQueue.reserve(256);
 }
 
 TControlHost::~TControlHost() {
@@ -37,14 +38,15 @@ void TControlHost::AddControl(TVisualControl* control) {
     if (control->FHost) control->FHost->RemoveControl(control);
     FControls.push_back(control);
     control->FHost = this;
+    control->FShownShape = TPaintedShape();  // nothing of it shown yet
     if (control->FAlign == TAlignLayout::Client) control->FitToParent();
-    InvalidateRect(control->PaintedBounds());
+    QueueShapeChange(control);
     ShapeChanged();
 }
 
 void TControlHost::RemoveControl(TVisualControl* control) {
     if (!control || control->FHost != this) return;
-    InvalidateRect(control->PaintedBounds());
+    InvalidateRect(control->PaintedBounds());  // (and what it showed: DetachFromParent)
     control->DetachFromParent();
     for (TVisualControl* c = FCaptured; c; c = c->Parent())
         if (c == control) FCaptured = nullptr;
@@ -68,6 +70,35 @@ void TControlHost::SendToBack(TVisualControl* control) {
 
 void TControlHost::ControlDestroyed(TVisualControl* control) {
     if (FCaptured == control) FCaptured = nullptr;
+}
+
+void TControlHost::ForgetShownShape(TVisualControl* control) {
+    InvalidateRect(control->FShownShape.bounds);
+    control->FShownShape = TPaintedShape();
+    if (!control->FShapeQueued) return;
+    control->FShapeQueued = false;
+    FShapeQueue.erase(std::remove(FShapeQueue.begin(), FShapeQueue.end(), control),
+                      FShapeQueue.end());
+}
+
+void TControlHost::QueueShapeChange(TVisualControl* control) {
+    if (FDestroying) return;
+    TVisualControl* top = control;
+    while (top->FParent) top = top->FParent;
+    if (top->FHost != this || top->FShapeQueued || top->FDestroying) return;
+    top->FShapeQueued = true;
+    FShapeQueue.push_back(top);
+    ScheduleFlush();
+}
+
+void TControlHost::CoverQueuedShapes() {
+    for (TVisualControl* top : FShapeQueue) {
+        top->FShapeQueued = false;
+        const TPaintedShape now = top->PaintedShape();
+        InvalidateShapeChange(top->FShownShape, now);
+        top->FShownShape = now;
+    }
+    FShapeQueue.clear();
 }
 
 void TControlHost::InvalidateRect(const QRectF& rect) {
@@ -97,6 +128,7 @@ void TControlHost::FrameDone() {
 }
 
 void TControlHost::Flush() {
+    CoverQueuedShapes();  // (its repaint areas join this flush)
     FFlushPending = false;
     FlushDirtyRects();
     if (FShapeDirty) {

@@ -61,6 +61,11 @@ public:
     virtual void InvalidateRect(const QRectF& rect);
     // Repaints what a control painted and paints now (see CoverShapeChange).
     void InvalidateShapeChange(const TPaintedShape& before, const TPaintedShape& after);
+    // A control moved, turned, showed another frame or was hidden: once the frame's steps
+    // are done its top-level control is repainted from the shape last shown to the shape it
+    // has then, in one change however many steps it took (the shapes between were never
+    // shown).
+    void QueueShapeChange(TVisualControl* control);
     // The controls call it when their shapes or visibility changed.
     void ShapeChanged();
 
@@ -94,6 +99,9 @@ protected:
 private:
     friend class TVisualControl;
     void ControlDestroyed(TVisualControl* control);
+    // A top-level control leaves: what it showed is repainted, its queued change dropped.
+    void ForgetShownShape(TVisualControl* control);
+    void CoverQueuedShapes();
     // What a repaint paints, back to front: each visible control that paints something, with
     // its transform to host coordinates and the host rectangle it paints. Gathered once per
     // repaint, so that each rectangle only compares rectangles.
@@ -140,7 +148,8 @@ private:
     void CollectInputRects(std::vector<QRect>& out) const;
     std::vector<QRect> FInputRects, FNewInputRects;  // reused: no allocation a frame
     std::vector<QRect> FDirtyRects;
-    std::vector<TPaintEntry> FPaintList;  // reused: no allocation a frame
+    std::vector<TPaintEntry> FPaintList;       // reused: no allocation a frame
+    std::vector<TVisualControl*> FShapeQueue;  // top-level controls whose shape changed
     bool FFlushPending = false;
     bool FShapeDirty = false;
     TDirectOutput FDirect;

@@ -22,6 +22,9 @@ void TPaintedShape::Add(const QRectF& rect) {
     const QRect r = rect.toAlignedRect();
     if (r.isEmpty()) return;
     bounds |= r;
+    // (a picture as large as the control that carries it adds nothing)
+    for (int i = 0; i < count; ++i)
+        if (rects[std::size_t(i)].contains(r)) return;
     if (count == kMaxRects) overflow = true;
     if (!overflow) rects[count++] = r;
 }

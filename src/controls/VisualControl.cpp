@@ -13,6 +13,7 @@ TVisualControl::~TVisualControl() {
     while (!FChildren.empty()) delete FChildren.back();
     if (TControlHost* host = Host()) {
         host->InvalidateRect(PaintedBounds());
+        host->QueueShapeChange(this);  // the parent's shape as shown held this one's
         host->ControlDestroyed(this);
     }
     DetachFromParent();
@@ -33,6 +34,7 @@ void TVisualControl::DetachFromParent() {
         FParent = nullptr;
     } else if (FHost) {
         TControlHost* host = FHost;
+        host->ForgetShownShape(this);
         FHost = nullptr;
         auto& controls = host->FControls;
         controls.erase(std::remove(controls.begin(), controls.end(), this), controls.end());
@@ -44,7 +46,10 @@ void TVisualControl::SetParent(TVisualControl* parent) {
     if (parent == FParent || parent == this) return;
     for (TVisualControl* p = parent; p; p = p->FParent)
         if (p == this) return;  // would make a cycle
-    if (TControlHost* host = Host()) host->InvalidateRect(PaintedBounds());
+    if (TControlHost* host = Host()) {
+        host->InvalidateRect(PaintedBounds());
+        host->QueueShapeChange(this);
+    }
     NotifyHostShapeChanged();
     DetachFromParent();
     if (parent) {
@@ -52,6 +57,7 @@ void TVisualControl::SetParent(TVisualControl* parent) {
         FParent = parent;
         if (FAlign == TAlignLayout::Client) FitToParent();
         Repaint();
+        if (TControlHost* host = Host()) host->QueueShapeChange(this);
         NotifyHostShapeChanged();
     }
 }
@@ -156,11 +162,9 @@ void TVisualControl::ChangeGeometry(Change&& change) {
         change();
         return;
     }
-    const TPaintedShape before = PaintedShape();
     change();
-    const TPaintedShape after = PaintedShape();
-    if (before == after) return;
-    host->InvalidateShapeChange(before, after);
+    // Repainted once the frame's steps are done, from the place shown to the place then.
+    host->QueueShapeChange(this);
     host->ShapeChanged();
 }
 
@@ -220,10 +224,8 @@ void TVisualControl::SetVisible(bool value) {
         FVisible = value;
         return;
     }
-    const QRectF before = PaintedBounds();
     FVisible = value;
-    const QRectF after = PaintedBounds();
-    host->InvalidateRect(before | after);
+    host->QueueShapeChange(this);
     host->ShapeChanged();
 }
 

@@ -172,6 +172,10 @@ private:
 
     TVisualControl* FParent = nullptr;
     TControlHost* FHost = nullptr;  // set on top-level controls only
+    // A top-level control's painted shape as last repainted (what the window shows of it),
+    // and whether a change waits to be repainted (see TControlHost::QueueShapeChange).
+    TPaintedShape FShownShape;
+    bool FShapeQueued = false;
     std::vector<TVisualControl*> FChildren;
     QPointF FPosition;
     float FWidth = 0;

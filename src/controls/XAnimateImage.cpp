@@ -235,25 +235,10 @@ int TXAnimateImage::PaintedBands(TPaintedBands& bands) const {
     return count;
 }
 
-void TXAnimateImage::Resize() {
-    TXSimpleImage::Resize();
-    FRepaintedBandCount = PaintedBands(FRepaintedBands);
-}
-
 void TXAnimateImage::RepaintFrame() {
-    const TPaintedBands before = FRepaintedBands;
-    const int beforeCount = FRepaintedBandCount;
-    FRepaintedBandCount = PaintedBands(FRepaintedBands);
-    if (!Visible()) return;
-    if (TControlHost* host = Host()) {
-        if (!IsVisibleInTree()) return;
-        const QTransform transform = AbsoluteTransform();
-        TPaintedShape was, is;
-        for (int i = 0; i < beforeCount; ++i) was.Add(transform.mapRect(before[std::size_t(i)]));
-        for (int i = 0; i < FRepaintedBandCount; ++i)
-            is.Add(transform.mapRect(FRepaintedBands[std::size_t(i)]));
-        host->InvalidateShapeChange(was, is);
-    }
+    // The host compares what the fish showed with what it shows now once the frame's steps
+    // are done: a frame step and a swim step of one frame repaint once, old to new.
+    if (TControlHost* host = Host()) host->QueueShapeChange(this);
 }
 
 void TXAnimateImage::StripChanged() {

@@ -100,11 +100,9 @@ protected:
     void FrameTick();
     void RealignIfAutosize();
     void StripChanged();
-    // Repaints the frame's drawn pixels as they were last repainted and as they are now: a
+    // Has the frame's drawn pixels repainted as they were last shown and as they are now: a
     // change of frame, strip or mirroring moves them within the control.
     void RepaintFrame();
-    // The drawn pixels move with the size too (the size change repainted both places).
-    void Resize() override;
     // FFrameCount := FRequestedFrameCount within the strip; FFrameIndex within the frames.
     void FitFrameCountToStrip();
 
@@ -126,8 +124,6 @@ private:
     QRectF FrameToLocal(const QRect& frame) const;
 
     std::shared_ptr<const std::vector<StripCache::FrameShape>> FFrameShapes;  // per frame
-    TPaintedBands FRepaintedBands{};  // PaintedBands() at the last RepaintFrame()
-    int FRepaintedBandCount = 0;
     QString FSrc;
     TvxDirection FDirection = xdHorz;
     TXTimer FTimer;

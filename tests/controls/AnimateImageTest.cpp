@@ -450,9 +450,11 @@ TEST_F(AnimateImageTest, FrameStepsTurnsMovesAndZoomRepaintWhatChangedAndLeaveNo
         [&] { image->SetVisible(false); },   [&] { image->SetFrameIndex(1); },
         [&] { image->SetVisible(true); },    [&] { image->SetBitmap(QImage()); },
     };
+    QCoreApplication::processEvents();  // shown
     for (std::size_t i = 0; i < changes.size(); ++i) {
         host.asked.clear();
         changes[i]();
+        QCoreApplication::processEvents();  // the frame's end: its changes repainted
         ASSERT_EQ(host.picture, host.Fresh()) << "change " << i;
         // nothing beyond the frame's drawn pixels (and a pixel around them) is asked for
         for (const QRect& r : host.asked) EXPECT_LE(r.width() * r.height(), 160) << "change " << i;
@@ -490,9 +492,11 @@ TEST_F(AnimateImageTest, LargeFishRepaintInBandsAndLeaveNoTrail) {
         [&] { image->BeginMoveToRight(); },    [&] { root->SetScale(0.7f, 0.7f); },
         [&] { root->SetPosition(150, 90); },   [&] { image->SetFrameIndex(0); },
     };
+    QCoreApplication::processEvents();  // shown
     for (std::size_t i = 0; i < changes.size(); ++i) {
         host.asked.clear();
         changes[i]();
+        QCoreApplication::processEvents();  // the frame's end: its changes repainted
         ASSERT_EQ(host.picture, host.Fresh()) << "change " << i;
         if (i == 0) {  // three pixels sideways: the box would be 63 x 46 (2898 pixels)
             qint64 area = 0;

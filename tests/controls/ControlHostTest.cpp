@@ -162,20 +162,48 @@ TEST_F(ControlHostTest, HostResizeRealignsClientControls) {
 
 TEST_F(ControlHostTest, MovingAFishRepaintsOnlyItsOldAndNewPlace) {
     TXSimpleImage* fish = AddFish(10, 10, 40, 20);
+    QCoreApplication::processEvents();  // shown
     host.invalidated.clear();
     fish->Root()->SetPosition(15, 12);
+    QCoreApplication::processEvents();
     // one rectangle over both places: beside them only the corners it adds
     EXPECT_EQ(host.invalidated, (std::vector<QRect>{QRect(10, 10, 45, 22)}));
+}
+
+TEST_F(ControlHostTest, ChangesBetweenTwoRepaintsRepaintFromTheShownPlaceToTheLast) {
+    TXSimpleImage* fish = AddFish(10, 10, 40, 20);
+    QCoreApplication::processEvents();
+    host.invalidated.clear();
+    fish->Root()->SetPosition(12, 10);  // three steps, one repaint: the places between were
+    fish->Root()->SetPosition(14, 10);  // never shown
+    fish->Root()->SetPosition(16, 10);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(host.invalidated, (std::vector<QRect>{QRect(10, 10, 46, 20)}));
+    host.invalidated.clear();
+    fish->Root()->SetPosition(300, 10);  // away and back before the repaint: nothing changed
+    fish->Root()->SetPosition(16, 10);   // on screen but what it shows is repainted
+    QCoreApplication::processEvents();
+    EXPECT_EQ(host.invalidated, (std::vector<QRect>{QRect(16, 10, 40, 20)}));
+    host.invalidated.clear();
+    fish->Root()->SetVisible(false);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(host.invalidated, (std::vector<QRect>{QRect(16, 10, 40, 20)}));
+    host.invalidated.clear();
+    delete fish->Root();  // hidden: nothing of it is shown any more
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(host.invalidated.empty());
 }
 
 TEST_F(ControlHostTest, RepaintOfAZoomedChildCoversOnlyItsScaledRectangle) {
     TXSimpleImage* fish = AddFish(100, 50, 40, 20);
     fish->Root()->SetScale(0.5f, 0.5f);
+    QCoreApplication::processEvents();
     host.invalidated.clear();
     fish->Repaint();
     EXPECT_EQ(host.invalidated, (std::vector<QRect>{QRect(100, 50, 20, 10)}));
     host.invalidated.clear();
     fish->Root()->SetScale(2, 2);
+    QCoreApplication::processEvents();
     EXPECT_EQ(host.invalidated, (std::vector<QRect>{QRect(100, 50, 80, 40)}));
 }
 
