@@ -2,6 +2,10 @@
 
 #include <QPainter>
 
+#include <algorithm>
+
+#include "controls/PixelBlend.h"
+
 // ---- TXControl --------------------------------------------------------------------------
 
 TXControl::TXControl(IWidgetIntf* AOwner) : FIWdg(AOwner) {}
@@ -173,13 +177,10 @@ void TXSimpleImage::SetMonitors(std::vector<QRectF> monitors) {
     DoChanged();
 }
 
-void TXSimpleImage::PaintPrescaled(QPainter& painter) {
+const QImage& TXSimpleImage::ScaledCopy(qreal ratio) {
     const QRect target = LocalRect().toAlignedRect();
     // a picture given by its reader is known by the reader's number
     const qint64 source = FSourceReader ? -FSourceId : FBitmap.Image().cacheKey();
-    // Laid out at the device's own resolution: on a screen of ratio 2 the picture is scaled
-    // once to the screen's pixels, not to half of them and then enlarged (blurred twice).
-    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1;
     const TPrescaledKey key{
         source,     target.size(),    FWrapMode, FMarginWrapMode, FBitmapMargins.Value(),
         FHighSpeed, FMonitorsVersion, ratio};
@@ -188,7 +189,7 @@ void TXSimpleImage::PaintPrescaled(QPainter& painter) {
         FScaledValid = true;
         FScaled = QImage();
         const QImage picture = FSourceReader ? FSourceReader() : FBitmap.Image();
-        if (picture.isNull() || target.isEmpty()) return;
+        if (picture.isNull() || target.isEmpty()) return FScaled;
         // An opaque picture stays opaque: copying it needs no blending.
         FScaled = QImage(
             (QSizeF(target.size()) * ratio).toSize(),
@@ -199,9 +200,45 @@ void TXSimpleImage::PaintPrescaled(QPainter& painter) {
         p.translate(-target.topLeft());
         DrawBitmap(p, LocalRect(), picture, 1);
     }
-    if (FScaled.isNull()) return;
+    return FScaled;
+}
+
+void TXSimpleImage::PaintPrescaled(QPainter& painter) {
+    // Laid out at the device's own resolution: on a screen of ratio 2 the picture is scaled
+    // once to the screen's pixels, not to half of them and then enlarged (blurred twice).
+    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1;
+    const QImage& scaled = ScaledCopy(ratio);
+    if (scaled.isNull()) return;
     painter.setOpacity(AbsoluteOpacity());
-    painter.drawImage(target.topLeft(), FScaled);
+    painter.drawImage(LocalRect().toAlignedRect().topLeft(), scaled);
+}
+
+bool TXSimpleImage::PaintPixels(const TPixelTarget& target) {
+    if (!FPrescaled || !(FSourceReader || hasBitmap(&FBitmap))) {
+        if (hasBitmap(&FBitmap)) return false;  // laid out through the painter
+        FScaled = QImage();                     // nothing is drawn (as Paint)
+        FScaledValid = false;
+        return true;
+    }
+    if (AbsoluteOpacity() != 1.0f) return false;
+    // The host's memory is the window's own pixels, one a unit.
+    const QImage& scaled = ScaledCopy(1);
+    if (scaled.isNull()) return true;
+    const bool opaque = scaled.format() == QImage::Format_RGB32;
+    if (!opaque && scaled.format() != QImage::Format_ARGB32_Premultiplied) return false;
+    const QPoint at = LocalRect().toAlignedRect().topLeft() +
+                      QPoint(qRound(target.origin.x()), qRound(target.origin.y()));
+    const QRect on = QRect(at, scaled.size()) & target.clip;
+    for (int y = on.top(); y <= on.bottom(); ++y) {
+        const auto* from = reinterpret_cast<const quint32*>(scaled.constScanLine(y - at.y())) +
+                           (on.left() - at.x());
+        quint32* to = target.bits + qsizetype(y) * target.stride + on.left();
+        if (opaque)  // as the painter draws an opaque picture: a copy
+            std::copy_n(from, on.width(), to);
+        else
+            PixelBlend::Over(to, from, on.width());
+    }
+    return true;
 }
 
 void TXSimpleImage::Paint(QPainter& painter) {

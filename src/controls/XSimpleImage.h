@@ -132,6 +132,9 @@ public:
     void SetMonitors(std::vector<QRectF> monitors);
 
     void Paint(QPainter& painter) override;
+    // Prescaled at full opacity: the copy's rows copied straight into the host's memory (an
+    // opaque wallpaper under the fish is a plain copy). Without a picture: nothing.
+    bool PaintPixels(const TPixelTarget& target) override;
 
 protected:
     void DoRealign() override;
@@ -165,4 +168,7 @@ private:
     std::function<QImage()> FSourceReader;
     qint64 FSourceId = 0;
     void PaintPrescaled(QPainter& painter);
+    // The prescaled copy for a device of `ratio` pixels a unit, made when it is out of date;
+    // null when there is nothing to draw.
+    const QImage& ScaledCopy(qreal ratio);
 };

@@ -602,6 +602,16 @@ private:
 
 TEST_F(AnimateImageTest, FishDrawnStraightIntoTheOutputShowAsPaintedOnes) {
     DirectOutputHost host(QSize(120, 80));
+    // under them a wallpaper laid out once to the window, as with the icons covered
+    auto* wall = new TXSimpleImage;
+    QImage picture(30, 20, QImage::Format_RGB32);
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 30; ++x) picture.setPixel(x, y, qRgb(8 * x, 12 * y, 90));
+    wall->Bitmap().Assign(picture);
+    wall->SetWrapMode(TImageWrapMode::Stretch);
+    wall->SetPrescaled(true);
+    wall->SetBounds(0, 0, 120, 80);
+    host.AddControl(wall);
     const QString path = Save("soft.png", SoftFishStrip(3, 24, 20));
     std::vector<TXMoveAnimateImage*> fish;
     std::vector<Carrier*> roots;
