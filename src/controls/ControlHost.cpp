@@ -143,18 +143,28 @@ void TControlHost::MergeDirtyRects() {
     // and new place become one rectangle (it adds a corner or two); of two fish crossing, the
     // later rectangle is cut to what the earlier leaves uncovered. (The vector keeps its
     // capacity from frame to frame: no allocation here.)
+    // Sorted by their tops, each rectangle is compared only with those that begin above its
+    // bottom, and with the pieces cut off since (kept after the sorted ones); a rectangle
+    // taken away is left empty until the end, so that the order holds.
     std::vector<QRect>& rects = FDirtyRects;
+    std::sort(rects.begin(), rects.end(),
+              [](const QRect& a, const QRect& b) { return a.top() < b.top(); });
+    const std::size_t sorted = rects.size();
     for (std::size_t i = 0; i < rects.size(); ++i) {
+        if (rects[i].isNull()) continue;
         for (std::size_t j = i + 1; j < rects.size();) {
+            if (j < sorted && rects[j].top() > rects[i].bottom()) {
+                j = std::max(j, sorted);  // none of the sorted ones further down meets it
+                continue;
+            }
             const QRect a = rects[i], b = rects[j];
-            if (!Meet(a, b)) {
+            if (b.isNull() || !Meet(a, b)) {
                 ++j;
                 continue;
             }
             const QRect bound = a | b;
             const qint64 joined = RectArea(a) + RectArea(b) - RectArea(a & b);
-            rects[j] = rects.back();
-            rects.pop_back();
+            rects[j] = QRect();
             if (RectArea(bound) - joined <= joined / 8) {
                 rects[i] = bound;
                 j = i + 1;  // the larger rectangle may meet those already passed
@@ -171,8 +181,10 @@ void TControlHost::MergeDirtyRects() {
                 rects.push_back(QRect(QPoint(b.left(), top), QPoint(a.left() - 1, bottom)));
             if (b.right() > a.right())
                 rects.push_back(QRect(QPoint(a.right() + 1, top), QPoint(b.right(), bottom)));
+            ++j;
         }
     }
+    std::erase_if(rects, [](const QRect& r) { return r.isNull(); });
 }
 
 void TControlHost::FlushDirtyRects() {
