@@ -5,7 +5,8 @@
 # FW_BENCH_WINDOW (20) seconds. Rows: the idle desktop; 20 and 100 fish with the icons shown;
 # 20 fish under a maximized window, with the screen saver on, on battery (a UPower stand-in);
 # 20 fish with the icons covered; 20 fish with no compositor; xfishtank with the root window
-# visible (pcmanfm stopped, or xfishtank would draw under its window for nothing). Then the
+# visible (pcmanfm stopped, or xfishtank would draw under its window for nothing); xfishtank and
+# 20 fish again under xfwm4's own compositor instead of openbox and picom. Then the
 # pixels a second that 20 fish and xfishtank have drawn (and the CPU per million of them), the
 # program's wake-ups a second (voluntary context switches of all its threads) while shown and
 # while hidden, its resident memory, how late the animation clock woke with 500 fish (p50/p99
@@ -252,22 +253,48 @@ sleep 3
 # or less moves every ratio below by several percent: its windows are three times as long)
 WINDOW_S=$((3 * WINDOW_S)) measure "xfishtank -f 20" $XFT_PID
 DRAWN_XFT=$(drawn root)
+
+# The same two under xfwm4, a window manager that composites itself (one process for both),
+# in place of openbox and picom: compositors differ in what a repaint costs the X server.
+if command -v xfwm4 > /dev/null; then
+    kill "$COMPOSITOR"
+    _h_wait 10 sh -c '! "$FW_PROBE" compositing'
+    _h_bg wm2 xfwm4 --replace --compositor=on
+    _h_wait 20 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id" && "$FW_PROBE" compositing' ||
+        exit 1
+    COMPOSITOR=$(cat "$H_DIR/wm2.pid")
+    sleep 3
+    WINDOW_S=$((3 * WINDOW_S)) measure "xfishtank -f 20, xfwm4" $XFT_PID
+    kill $XFT_PID 2> /dev/null
+    _h_bg desktop pcmanfm --desktop
+    _h_wait 20 harness_has_desktop_manager || exit 1
+    sleep 1
+    start_app || exit 1
+    measure "finnwick, 20 fish, xfwm4" $APP_PID
+    stop_app
+fi
 kill $XFT_PID 2> /dev/null
 
 echo
-printf '%-34s %8s %8s %8s %9s %8s\n' "1920x1080, ${WINDOW_S} s x $RUNS" "program" "X" "picom" "RSS MiB" "total"
+printf '%-34s %8s %8s %8s %9s %8s\n' "1920x1080, ${WINDOW_S} s x $RUNS" "program" "X" "compos." "RSS MiB" "total"
 total() { awk '{t = 0; for (i = NF - 3; i < NF; i++) t += ($i == "-" ? 0 : $i); print t}' <<< "$1"; }
 for row in "${RESULTS[@]}"; do printf '%s %8.2f\n' "$row" "$(total "$row")"; done
-XFT_TOTAL=$(total "$(printf '%s\n' "${RESULTS[@]}" | grep -F "xfishtank")")
+row_total() { total "$(printf '%s\n' "${RESULTS[@]}" | grep -F "$1" | head -1)"; }
+XFT_TOTAL=$(row_total "xfishtank -f 20 ")
 echo
 echo "Program + X server + compositor, as a multiple of xfishtank -f 20's ($XFT_TOTAL % of a core):"
 for label in "finnwick, 20 fish " "finnwick, 100 fish" "finnwick, 20 fish, icons covered" \
     "finnwick, 20 fish, no compositor" "finnwick, 20 fish, covered" \
     "finnwick, 20 fish, screen saver on" "finnwick, 20 fish, on battery"; do
-    t=$(total "$(printf '%s\n' "${RESULTS[@]}" | grep -F "$label" | head -1)")
+    t=$(row_total "$label")
     printf '  %-34s x%s\n' "$label" "$(awk -v a="$t" -v b="$XFT_TOTAL" 'BEGIN {if (b > 0) printf "%.2f", a / b; else print "-"}')"
 done
-t20=$(total "$(printf '%s\n' "${RESULTS[@]}" | grep -F "finnwick, 20 fish " | head -1)")
+if printf '%s\n' "${RESULTS[@]}" | grep -qF "xfwm4"; then
+    printf '  %-34s x%s (of xfishtank -f 20 under xfwm4: %s %% of a core)\n' "finnwick, 20 fish, xfwm4" \
+        "$(awk -v a="$(row_total "finnwick, 20 fish, xfwm4")" -v b="$(row_total "xfishtank -f 20, xfwm4")" \
+            'BEGIN {if (b > 0) printf "%.2f", a / b; else print "-"}')" "$(row_total "xfishtank -f 20, xfwm4")"
+fi
+t20=$(row_total "finnwick, 20 fish ")
 # (xfishtank's figure is the whole screen about five times a second: at each step it has the
 # server repaint the root window from its background, plain copies, no blending)
 echo "Pixels drawn a second (the X server's damage reports):" \
