@@ -91,6 +91,10 @@ protected:
 
     // True when the process ended by itself within `ms`.
     static bool EndsWithin(QProcess* p, int ms) { return p->waitForFinished(ms); }
+    // How long a process that should end is given: ending takes milliseconds, but a loaded
+    // machine (the whole suite in parallel) can stretch it by seconds, and only a failure
+    // waits this out. (A process that should keep running is watched for a fixed while.)
+    static constexpr int kEnds = 15000;
 
     QTemporaryDir tmp;
     QString home, dataRoot;
@@ -107,7 +111,7 @@ TEST_F(StartupTest, SecondStartEndsAndOnlyLowerCaseReloadPasses) {
          {QStringList{}, QStringList{"Reload"}, QStringList{"/no/such.fwwp"}}) {
         SCOPED_TRACE(args.join(' ').toStdString());
         QProcess* second = Start(args);
-        EXPECT_TRUE(EndsWithin(second, 1000));
+        EXPECT_TRUE(EndsWithin(second, kEnds));
         EXPECT_EQ(second->exitCode(), 0);
         EXPECT_EQ(first->state(), QProcess::Running);
     }
@@ -116,9 +120,9 @@ TEST_F(StartupTest, SecondStartEndsAndOnlyLowerCaseReloadPasses) {
     QProcess* reloaded = Start({"reload"});
     EXPECT_FALSE(EndsWithin(reloaded, 1500));
     first->terminate();
-    EXPECT_TRUE(EndsWithin(first, 5000));
+    EXPECT_TRUE(EndsWithin(first, kEnds));
     QProcess* third = Start({});
-    EXPECT_TRUE(EndsWithin(third, 1000));
+    EXPECT_TRUE(EndsWithin(third, kEnds));
     EXPECT_EQ(reloaded->state(), QProcess::Running);
 }
 
@@ -126,7 +130,7 @@ TEST_F(StartupTest, KilledInstanceLeavesNothingBehindAndReloadAloneStarts) {
     QProcess* first = Start({"reload"});  // "reload" with no instance running starts normally
     ASSERT_TRUE(WaitUntilUp(first, dataRoot));
     ::kill(pid_t(first->processId()), SIGKILL);
-    first->waitForFinished(5000);
+    ASSERT_TRUE(EndsWithin(first, kEnds));
     QProcess* next = Start({});
     EXPECT_FALSE(EndsWithin(next, 1500));
 }
@@ -135,7 +139,7 @@ TEST_F(StartupTest, TermSignalEndsTheProgramCleanly) {
     QProcess* p = Start({});
     ASSERT_TRUE(WaitUntilUp(p, dataRoot));
     p->terminate();
-    ASSERT_TRUE(EndsWithin(p, 5000));
+    ASSERT_TRUE(EndsWithin(p, kEnds));
     EXPECT_EQ(p->exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(p->exitCode(), 0);
 }
@@ -156,7 +160,7 @@ TEST_F(StartupTest, AutostartEntryAndPackageTypesAreRegistered) {
     QProcess* p = Start({});
     ASSERT_TRUE(WaitUntilUp(p, dataRoot));
     p->terminate();
-    ASSERT_TRUE(EndsWithin(p, 5000));
+    ASSERT_TRUE(EndsWithin(p, kEnds));
 
     const QString autostart = home + "/.config/autostart/Finnwick.desktop";
     const QByteArray entry = ReadFile(autostart);
@@ -181,7 +185,7 @@ TEST_F(StartupTest, AutostartEntryAndPackageTypesAreRegistered) {
     p = Start({});
     ASSERT_TRUE(WaitUntilStarted(p, FileId(dataRoot + "settings.ini")));
     p->terminate();
-    ASSERT_TRUE(EndsWithin(p, 5000));
+    ASSERT_TRUE(EndsWithin(p, kEnds));
     EXPECT_EQ(QFileInfo(autostart).lastModified(), stamp);
 
     QFile settings(dataRoot + "settings.ini");
@@ -192,7 +196,7 @@ TEST_F(StartupTest, AutostartEntryAndPackageTypesAreRegistered) {
     p = Start({});
     ASSERT_TRUE(WaitUntilStarted(p, before));
     p->terminate();
-    ASSERT_TRUE(EndsWithin(p, 5000));
+    ASSERT_TRUE(EndsWithin(p, kEnds));
     EXPECT_FALSE(QFileInfo::exists(autostart));
 }
 
@@ -216,7 +220,7 @@ TEST_F(StartupTest, InstalledProgramLeavesFileTypesToItsDesktopEntry) {
     QProcess* p = Start({}, program);
     ASSERT_TRUE(WaitUntilUp(p, dataRoot));
     p->terminate();
-    ASSERT_TRUE(EndsWithin(p, 5000));
+    ASSERT_TRUE(EndsWithin(p, kEnds));
 
     EXPECT_TRUE(ReadFile(dataRoot + "settings.ini").contains("isFirstRun=0"));
     // TryExec: after the package's removal the session skips the entry the user still has.
@@ -246,7 +250,7 @@ TEST_F(StartupTest, HelpAndVersionAnswerAndEnd) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args.join(' ').toStdString());
         QProcess* p = Start(c.args);
-        ASSERT_TRUE(EndsWithin(p, 5000));
+        ASSERT_TRUE(EndsWithin(p, kEnds));
         EXPECT_EQ(p->exitCode(), 0);
         const QByteArray out = p->readAllStandardOutput();
         EXPECT_TRUE(out.startsWith(c.output)) << out.toStdString();
