@@ -15,9 +15,12 @@ namespace {
 
 // Whether the strip in `path`, cut into `frameCount` frames, is too large to show: its frames
 // are larger than the primary screen or it would decode beyond the budget. Judged from the
-// header alone; a picture whose header tells no size is left to the decoder's budget.
+// header; a picture whose header tells no size, or a size below zero (a bitmap stored top
+// down gives its height so, and decodes as tall), is judged by what the decoder makes of it
+// within its budget (the cache keeps it for the fish).
 bool IsRefusedPicture(const QString& path, int frameCount) {
-    const QSize strip = StripCache::PictureSize(path);
+    QSize strip = StripCache::PictureSize(path);
+    if (!strip.isValid()) strip = StripCache::Load(path).size();
     if (strip.isEmpty()) return false;
     if (!StripCache::FitsBudget(strip)) return true;
     const int frameWidth = strip.width() / std::clamp(frameCount, 1, strip.width());

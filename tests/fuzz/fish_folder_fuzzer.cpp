@@ -2,10 +2,12 @@
 // the skin's text, then a line "#picture", then the picture's bytes (written as "right.png",
 // whatever format they are in). The fish is made as a theme makes it, plays its frames facing
 // either way and is drawn; its frames must stay within its strip and its size within the
-// screen, however the skin and the picture disagree.
+// screen, however the skin and the picture disagree, and a frame drawn straight into pixels must
+// equal the painter's.
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
@@ -73,6 +75,27 @@ void CheckPicture(TXMoveAnimateImage* picture) {
     }
 }
 
+// Drawn straight into pixels (as on the desktop), the frame must look as the painter draws it:
+// its bands hold every pixel it paints, and nothing is read or written outside the strip or the
+// target. The target is the frame's size, and the frame is placed to be cut at its left and its
+// bottom edges.
+void CheckDrawnPixels(TXMoveAnimateImage* picture) {
+    const QPoint origin(-5, 3);
+    QImage painted(std::clamp(int(picture->Width()), 1, 400),
+                   std::clamp(int(picture->Height()), 1, 400), QImage::Format_ARGB32_Premultiplied);
+    painted.fill(QColor(60, 90, 200, 128));
+    QImage drawn = painted.copy();
+    const TVisualControl::TPixelTarget target{reinterpret_cast<quint32*>(drawn.bits()),
+                                              drawn.bytesPerLine() / 4, drawn.rect(),
+                                              QPointF(origin)};
+    if (!picture->PaintPixels(target)) return;  // this fish needs the painter
+    QPainter painter(&painted);
+    painter.translate(origin);
+    picture->Paint(painter);
+    painter.end();
+    FUZZ_CHECK(drawn == painted);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -113,6 +136,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 CheckPicture(picture);
                 QPainter painter(&canvas);
                 picture->Paint(painter);
+                painter.end();
+                CheckDrawnPixels(picture);
             }
         }
         picture->BeginMoveToRight();

@@ -1,5 +1,6 @@
 // Making fish from their folders and taking them off the desktop again.
 #include <QAction>
+#include <QDataStream>
 #include <QElapsedTimer>
 #include <QTest>
 
@@ -257,8 +258,25 @@ struct PictureLimitCase {
     int stripWidth, stripHeight;
     int frameCount;  // as skin.ini says
     int screenWidth, screenHeight;
-    int shownFrames;  // 0: refused as if the picture were missing
+    int shownFrames;       // 0: refused as if the picture were missing
+    bool topDown = false;  // a bitmap stored top down, whose header gives a height below zero
 };
+
+// A 24-bit bitmap file whose rows are stored top down: its header's height is negative.
+QByteArray TopDownBitmap(int width, int height) {
+    const int rowBytes = (width * 3 + 3) & ~3;
+    const int pixels = rowBytes * height;
+    QByteArray file;
+    QDataStream out(&file, QIODevice::WriteOnly);
+    out.setByteOrder(QDataStream::LittleEndian);
+    out.writeRawData("BM", 2);
+    out << quint32(54 + pixels) << quint32(0) << quint32(54);
+    out << quint32(40) << qint32(width) << qint32(-height) << quint16(1) << quint16(24)
+        << quint32(0) << quint32(pixels) << qint32(2835) << qint32(2835) << quint32(0)
+        << quint32(0);
+    file.append(QByteArray(pixels, char(0x7f)));
+    return file;
+}
 
 void PrintTo(const PictureLimitCase& c, std::ostream* os) {
     *os << c.name;
@@ -271,10 +289,14 @@ TEST_P(PictureLimits, FramesFitTheScreenAndStripsTheBudget) {
     const PictureLimitCase& c = GetParam();
     screen.metrics = TScreenMetrics{c.screenWidth, c.screenHeight - 40, c.screenHeight};
     const QString dir = WidgetsDir + QStringLiteral("Big");
-    QImage strip(c.stripWidth, c.stripHeight, QImage::Format_Mono);  // small files
-    strip.fill(1);
     QDir().mkpath(dir);
-    ASSERT_TRUE(strip.save(dir + QStringLiteral("/right.png"), "PNG"));
+    if (c.topDown) {
+        WriteText(dir + QStringLiteral("/right.png"), TopDownBitmap(c.stripWidth, c.stripHeight));
+    } else {
+        QImage strip(c.stripWidth, c.stripHeight, QImage::Format_Mono);  // small files
+        strip.fill(1);
+        ASSERT_TRUE(strip.save(dir + QStringLiteral("/right.png"), "PNG"));
+    }
     WriteText(dir + QStringLiteral("/skin.ini"),
               "[skin]\nFrameCount=" + QByteArray::number(c.frameCount) + "\n");
 
@@ -300,7 +322,9 @@ INSTANTIATE_TEST_SUITE_P(
         PictureLimitCase{"TallerThanTheScreen", 40, 301, 1, 400, 300, 0},
         PictureLimitCase{"ManyFramesFitTheScreen", 4000, 100, 20, 400, 300, 20},
         PictureLimitCase{"FrameCountBeyondTheColumns", 4000, 100, 1000000, 400, 300, 4000},
-        PictureLimitCase{"BeyondTheDecodingBudget", 8000, 4000, 20, 100000, 100000, 0}),
+        PictureLimitCase{"BeyondTheDecodingBudget", 8000, 4000, 20, 100000, 100000, 0},
+        PictureLimitCase{"StoredTopDownAsLargeAsTheScreen", 400, 300, 1, 400, 300, 1, true},
+        PictureLimitCase{"StoredTopDownTallerThanTheScreen", 40, 301, 1, 400, 300, 0, true}),
     [](const ::testing::TestParamInfo<PictureLimitCase>& info) {
         return std::string(info.param.name);
     });
